@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tov/floodfill.h"
+#include "tov/image.h"
+
+namespace {
+
+struct Deleter {
+  void operator()(TovImage* i) const { TovDeleteImage(i); }
+};
+using ImagePtr = std::unique_ptr<TovImage, Deleter>;
+
+// A picture drawn as text, top row first; each character's digit is the pixel value.
+ImagePtr FromText(const std::vector<std::string>& rows, int bits, int model) {
+  TovImage* img = nullptr;
+  const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+  EXPECT_EQ(TovCreateImage(&img, w, h, bits, 0, 0, model), TOV_OK);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int v = rows[static_cast<size_t>(y)][static_cast<size_t>(x)] - '0';
+      const auto b = static_cast<uint8_t>(v * 20);
+      TovSetPixel(img, x, h - 1 - y, v, TovColor{b, b, b});
+    }
+  return ImagePtr(img);
+}
+
+std::vector<std::string> ToText(const TovImage* img) {
+  std::vector<std::string> rows;
+  for (int y = img->height - 1; y >= 0; --y) {
+    std::string s;
+    for (int x = 0; x < img->width; ++x) {
+      int32_t index;
+      TovColor c;
+      TovGetPixel(img, x, y, &index, &c);
+      s += static_cast<char>('0' + (index >= 0 ? index : c.blue / 20));
+    }
+    rows.push_back(s);
+  }
+  return rows;
+}
+
+struct Case {
+  const char* what;
+  std::vector<std::string> before;
+  int x, yFromTop, fill;
+  std::vector<std::string> after;
+};
+
+const Case kCases[] = {
+    {"single pixel", {"111", "101", "111"}, 1, 1, 1, {"111", "111", "111"}},
+    {"corner contact does not join", {"1000", "1000", "0100", "0011"}, 0, 0, 3, {"3000", "3000", "0100", "0011"}},
+    {"U shape clicked in one arm", {"10001", "10001", "10001", "11111", "00000"}, 4, 0, 2,
+     {"20002", "20002", "20002", "22222", "00000"}},
+    {"spiral", {"0000000", "1111110", "0000010", "0111010", "0100010", "0111110", "0000000"}, 0, 0, 5,
+     {"5555555", "1111115", "5555515", "5111515", "5155515", "5111115", "5555555"}},
+    {"filling with the seed itself", {"110", "011"}, 0, 0, 1, {"110", "011"}},
+};
+
+TEST(FloodFill, RegionsAtEveryIndexedDepth) {
+  for (const Case& c : kCases)
+    for (int bits : {1, 4, 8}) {
+      bool fits = true;
+      for (const auto& r : c.before)
+        for (char ch : r) fits &= (ch - '0') < (1 << bits);
+      if (!fits || c.fill >= (1 << bits)) continue;
+      auto img = FromText(c.before, bits, TOV_MODEL_PALETTE);
+      const int row = img->height - 1 - c.yFromTop;
+      EXPECT_EQ(TovFloodFill(nullptr, img.get(), c.x, row, 0, 0, 0, c.fill, {}), TOV_OK);
+      EXPECT_EQ(ToText(img.get()), c.after) << c.what << " at " << bits << " bits";
+    }
+}
+
+TEST(FloodFill, TrueColourAndGreyTolerances) {
+  for (const Case& c : kCases) {
+    auto img = FromText(c.before, 24, TOV_MODEL_TRUECOLOR);
+    const auto b = static_cast<uint8_t>(c.fill * 20);
+    TovFloodFill(nullptr, img.get(), c.x, img->height - 1 - c.yFromTop, 0, 0, 0, 0, TovColor{b, b, b});
+    EXPECT_EQ(ToText(img.get()), c.after) << c.what;
+  }
+  // Grey, tolerance 10 around seed 100: 90..110 join; 111 stops the run even beside 105.
+  TovImage* raw = nullptr;
+  TovCreateImage(&raw, 6, 1, 8, 0, 0, TOV_MODEL_GRAY);
+  ImagePtr gray(raw);
+  const uint8_t values[] = {90, 100, 110, 111, 105, 89};
+  std::copy(values, values + 6, TovGetRowAddress(raw, 0));
+  TovFloodFill(nullptr, raw, 1, 0, 10, 0, 0, 7, {});
+  const uint8_t* r = TovGetRowAddress(raw, 0);
+  EXPECT_EQ(std::vector<int>(r, r + 6), (std::vector<int>{7, 7, 7, 111, 105, 89}));
+
+  // Per-channel tolerances are red, green, blue.
+  TovCreateImage(&raw, 3, 1, 24, 0, 0, TOV_MODEL_TRUECOLOR);
+  ImagePtr rgb(raw);
+  TovSetPixel(raw, 0, 0, 0, {50, 50, 50});
+  TovSetPixel(raw, 1, 0, 0, {53, 52, 55});  // blue +3, green +2, red +5
+  TovSetPixel(raw, 2, 0, 0, {54, 50, 50});  // blue +4
+  TovFloodFill(nullptr, raw, 0, 0, 5, 2, 3, 0, {0, 0, 0});
+  EXPECT_EQ(TovGetRowAddress(raw, 0)[3], 0);
+  EXPECT_EQ(TovGetRowAddress(raw, 0)[6], 54);
+}
+
+TEST(FloodFill, OneBitFillSetsOrClearsBits) {
+  auto img = FromText({"0000", "0110"}, 1, TOV_MODEL_BW);
+  TovFloodFill(nullptr, img.get(), 0, 1, 0, 0, 0, 9, {});
+  EXPECT_EQ(ToText(img.get()), (std::vector<std::string>{"1111", "1111"}));
+  TovFloodFill(nullptr, img.get(), 2, 0, 0, 0, 0, 0, {});
+  EXPECT_EQ(ToText(img.get()), (std::vector<std::string>{"0000", "0000"}));
+}
+
+TEST(FloodFill, OutsideTheImageAndTheClosingProgressCall) {
+  auto img = FromText({"00", "00"}, 8, TOV_MODEL_PALETTE);
+  int calls = 0;
+  TovProgress p{};
+  p.userData = &calls;
+  p.callback = [](TovProgress* r) {
+    ++*static_cast<int*>(r->userData);
+    EXPECT_EQ(r->done, 0u);
+    EXPECT_EQ(r->total, 0u);
+    return 1;  // no cancel: the answer is ignored
+  };
+  EXPECT_EQ(TovFloodFill(&p, img.get(), 2, 0, 0, 0, 0, 1, {}), TOV_ERR_OUTSIDE);
+  EXPECT_EQ(TovFloodFill(&p, img.get(), 0, -1, 0, 0, 0, 1, {}), TOV_ERR_OUTSIDE);
+  EXPECT_EQ(TovFloodFill(&p, img.get(), 1, 1, 0, 0, 0, 1, {}), TOV_OK);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ToText(img.get()), (std::vector<std::string>{"11", "11"}));
+}
+
+TEST(FloodFill, LargeSerpentineWithoutDeepRecursion) {
+  // 8000 x 8000, walls on every other row leaving one gap at alternating ends: one region that
+  // winds through every row, the worst case for a row stack.
+  const int n = 8000;
+  TovImage* raw = nullptr;
+  ASSERT_EQ(TovCreateImage(&raw, n, n, 8, 0, 0, TOV_MODEL_PALETTE), TOV_OK);
+  ImagePtr img(raw);
+  for (int y = 1; y < n; y += 2) {
+    uint8_t* row = TovGetRowAddress(raw, y);
+    std::fill(row, row + n, 1);
+    row[(y / 2) % 2 ? 0 : n - 1] = 0;
+  }
+  ASSERT_EQ(TovFloodFill(nullptr, raw, 0, 0, 0, 0, 0, 2, {}), TOV_OK);
+  for (int y : {0, 2, n / 2, n - 2}) EXPECT_EQ(TovGetRowAddress(raw, y)[n / 2], 2) << y;
+  EXPECT_EQ(TovGetRowAddress(raw, 1)[n - 1], 2);
+  EXPECT_EQ(TovGetRowAddress(raw, 3)[0], 2);
+  EXPECT_EQ(TovGetRowAddress(raw, 1)[5], 1);
+}
+
+}  // namespace
