@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "line_walk.h"
+#include "pixel_bits.h"
 #include "tov/brush.h"
 
 namespace {
@@ -34,20 +35,6 @@ Placement Place(const TovBrush* b, int32_t x, int32_t row, int32_t width, int32_
   return p;
 }
 
-inline int GetBits(const uint8_t* row, int32_t x, int bits) {
-  return bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-}
-
-inline void PutBits(uint8_t* row, int32_t x, int bits, int v) {
-  if (bits == 1) {
-    const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
-    row[x >> 3] = v ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
-  } else {
-    uint8_t& b = row[x >> 1];
-    b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (v & 0x0F)) : static_cast<uint8_t>((b & 0x0F) | ((v & 0x0F) << 4));
-  }
-}
-
 bool SameKind(const TovImage* a, const TovImage* b) { return a->bitCount == b->bitCount && a->model == b->model; }
 
 // Visits every covered cell with a nonzero weight: f(image row pointer, column, table).
@@ -78,8 +65,8 @@ void Stamp(TovImage* image, int32_t x, int32_t row, const TovBrush* b) {
         break;
       }
       case 8: line[col] = static_cast<uint8_t>(gray ? TovBlend(t, line[col], value) : value); break;
-      case 4: PutBits(line, col, 4, value); break;
-      case 1: PutBits(line, col, 1, value != 0); break;
+      case 4: TovPutPacked(line, col, 4, value); break;
+      case 1: TovPutPacked(line, col, 1, value != 0); break;
       default: break;
     }
   });
@@ -169,7 +156,7 @@ int TovCloneStamp(TovImage* destination, const TovImage* source, int32_t x, int3
           }
           break;
         case 8: dl[dc] = static_cast<uint8_t>(gray ? TovBlend(t, dl[dc], sl[sc]) : sl[sc]); break;
-        default: PutBits(dl, dc, bits, GetBits(sl, sc, bits)); break;
+        default: TovPutPacked(dl, dc, bits, TovGetPacked(sl, sc, bits)); break;
       }
     }
   }
@@ -191,9 +178,9 @@ int TovSwapColorBrush(TovImage* image, int32_t x, int32_t row, const TovBrush* b
         if (line[col] == oldIndex) line[col] = static_cast<uint8_t>(newIndex);
         break;
       case 4:
-        if (GetBits(line, col, 4) == oldIndex) PutBits(line, col, 4, newIndex);
+        if (TovGetPacked(line, col, 4) == oldIndex) TovPutPacked(line, col, 4, newIndex);
         break;
-      case 1: PutBits(line, col, 1, newIndex != 0); break;
+      case 1: TovPutPacked(line, col, 1, newIndex != 0); break;
       default: break;
     }
   });
@@ -215,7 +202,7 @@ int TovCopyImagePart(TovImage* small, const TovImage* large, int32_t x, int32_t 
       const size_t px = static_cast<size_t>(bits / 8);
       std::memcpy(dst + (r.x0 - x) * px, src + r.x0 * px, (r.x1 - r.x0) * px);
     } else {
-      for (int32_t c = r.x0; c < r.x1; ++c) PutBits(dst, c - x, bits, GetBits(src, c, bits));
+      for (int32_t c = r.x0; c < r.x1; ++c) TovPutPacked(dst, c - x, bits, TovGetPacked(src, c, bits));
     }
   }
   return TOV_OK;

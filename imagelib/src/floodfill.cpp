@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "pixel_bits.h"
 #include "tov/floodfill.h"
 
 namespace {
@@ -21,8 +22,8 @@ struct Pixels {
 
   uint32_t Get(const uint8_t* row, int32_t x) const {
     switch (bits) {
-      case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-      case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+      case 1:
+      case 4: return static_cast<uint32_t>(TovGetPacked(row, x, bits));
       case 8: return row[x];
       default: {
         const uint8_t* p = row + 3 * static_cast<size_t>(x);
@@ -42,17 +43,8 @@ struct Pixels {
   }
   void Fill(uint8_t* row, int32_t x) const {
     switch (bits) {
-      case 1: {
-        const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
-        row[x >> 3] = fillValue ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
-        break;
-      }
-      case 4: {
-        uint8_t& b = row[x >> 1];
-        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (fillValue & 0x0F))
-                    : static_cast<uint8_t>((b & 0x0F) | ((fillValue & 0x0F) << 4));
-        break;
-      }
+      case 1:
+      case 4: TovPutPacked(row, x, bits, fillValue); break;
       case 8: row[x] = static_cast<uint8_t>(fillValue); break;
       default: std::memcpy(row + 3 * static_cast<size_t>(x), &fillColor, 3); break;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "pixel_bits.h"
 #include "tov/image.h"
 
 namespace {
@@ -156,17 +157,8 @@ int TovSetPixel(TovImage* image, int32_t x, int32_t row, int32_t value, TovColor
   if (x < 0 || x >= image->width || row < 0 || row >= image->height) return TOV_ERR_OUTSIDE;
   uint8_t* p = TovGetRowAddress(image, row);
   switch (image->bitCount) {
-    case 1: {
-      const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
-      p[x >> 3] = value ? (p[x >> 3] | bit) : (p[x >> 3] & ~bit);
-      break;
-    }
-    case 4: {
-      uint8_t& b = p[x >> 1];
-      b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (value & 0x0F))
-                  : static_cast<uint8_t>((b & 0x0F) | ((value & 0x0F) << 4));
-      break;
-    }
+    case 1:
+    case 4: TovPutPacked(p, x, image->bitCount, value); break;
     case 8: p[x] = static_cast<uint8_t>(value); break;
     default: std::memcpy(p + 3 * static_cast<size_t>(x), &color, 3); break;
   }
@@ -179,8 +171,8 @@ int TovGetPixel(const TovImage* image, int32_t x, int32_t row, int32_t* index, T
   const uint8_t* p = TovGetRowAddress(image, row);
   int32_t v;
   switch (image->bitCount) {
-    case 1: v = (p[x >> 3] >> (7 - (x & 7))) & 1; break;
-    case 4: v = (x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4); break;
+    case 1:
+    case 4: v = TovGetPacked(p, x, image->bitCount); break;
     case 8: v = p[x]; break;
     default: std::memcpy(color, p + 3 * static_cast<size_t>(x), 3); return TOV_OK;
   }
@@ -196,11 +188,11 @@ void RowToGray(const TovImage* image, const uint8_t* src, uint8_t* dst) {
   const bool gray = image->model == TOV_MODEL_GRAY;
   switch (image->bitCount) {
     case 1:
-      for (int32_t x = 0; x < w; ++x) dst[x] = image->grayTable[(src[x >> 3] >> (7 - (x & 7))) & 1];
+      for (int32_t x = 0; x < w; ++x) dst[x] = image->grayTable[TovGetPacked(src, x, 1)];
       break;
     case 4:
       for (int32_t x = 0; x < w; ++x) {
-        const int i = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+        const int i = TovGetPacked(src, x, 4);
         dst[x] = gray ? image->palette[i].red : image->grayTable[i];
       }
       break;
@@ -221,10 +213,10 @@ void RowToColor(const TovImage* image, const uint8_t* src, uint8_t* dst) {
   auto put = [&](int32_t x, int i) { std::memcpy(dst + 3 * static_cast<size_t>(x), &image->palette[i], 3); };
   switch (image->bitCount) {
     case 1:
-      for (int32_t x = 0; x < w; ++x) put(x, (src[x >> 3] >> (7 - (x & 7))) & 1);
+      for (int32_t x = 0; x < w; ++x) put(x, TovGetPacked(src, x, 1));
       break;
     case 4:
-      for (int32_t x = 0; x < w; ++x) put(x, (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
+      for (int32_t x = 0; x < w; ++x) put(x, TovGetPacked(src, x, 4));
       break;
     case 8:
       for (int32_t x = 0; x < w; ++x) put(x, src[x]);
