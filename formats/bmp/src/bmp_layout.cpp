@@ -1,0 +1,128 @@
+#include "bmp_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "fmt/format.h"
+
+namespace bmp {
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+int32_t Le32s(const uint8_t* p) { return static_cast<int32_t>(Le32(p)); }
+
+// Information header sizes that exist: OS/2 1.x, OS/2 2.x (any length from 16 to 64, which takes
+// in the Windows 40, 52 and 56 byte forms) and the Windows 4 and 5 headers.
+bool KnownHeaderSize(uint32_t cbFix) { return cbFix == 12 || (cbFix >= 16 && cbFix <= 64) || cbFix == 108 || cbFix == 124; }
+
+// Compression values read: 0 none; 1, 2 and 4 run-length, each only at its own bit count.
+int CheckCompression(uint32_t compression, int bitCount, bool& rle) {
+  rle = compression != 0;
+  switch (compression) {
+    case 0: return 0;
+    case 1: return bitCount == 8 ? 0 : FMT_ERR_DEPTH;
+    case 2: return bitCount == 4 ? 0 : FMT_ERR_DEPTH;
+    case 4: return bitCount == 24 ? 0 : FMT_ERR_DEPTH;
+    default: return FMT_ERR_DEPTH;  // 3 (bit fields or Huffman) and everything above
+  }
+}
+
+}  // namespace
+
+int ReadBmpHeaderType(ByteSource& in) {
+  uint8_t word[2];
+  if (in.Read(word, 2) != 2) return FMT_ERR_SIGNATURE;
+  if (word[0] == 'B' && word[1] == 'A') {
+    // A bitmap array: the first element's file header follows its 14-byte array header.
+    if (!in.Skip(12) || in.Read(word, 2) != 2) return FMT_ERR_READ;
+  }
+  return word[0] == 'B' && word[1] == 'M' ? 0 : FMT_ERR_SIGNATURE;
+}
+
+int ReadBmpLayout(ByteSource& in, int64_t length, BmpLayout& out) {
+  out.start = in.Tell();
+  if (const int rc = ReadBmpHeaderType(in)) return rc;
+
+  uint8_t fileHeader[12];
+  if (in.Read(fileHeader, sizeof fileHeader) != sizeof fileHeader) return FMT_ERR_READ;
+  const uint32_t fileSize = Le32(fileHeader);
+  const uint32_t offBits = Le32(fileHeader + 8);
+
+  const int64_t infoStart = in.Tell();
+  std::array<uint8_t, 124> info{};
+  if (in.Read(info.data(), 4) != 4) return FMT_ERR_READ;
+  out.cbFix = Le32(info.data());
+  if (out.cbFix < 12) return TOV_ERR_NOTFORMAT;
+  if (!KnownHeaderSize(out.cbFix)) return FMT_ERR_STRUCTURE;
+  if (in.Read(info.data() + 4, out.cbFix - 4) != out.cbFix - 4) return FMT_ERR_READ;
+  const uint8_t* h = info.data();
+
+  int64_t width, height;
+  if (out.cbFix == 12) {
+    width = Le16(h + 4);
+    height = Le16(h + 6);
+  } else {
+    width = Le32s(h + 4);
+    height = Le32s(h + 8);
+  }
+  const int planes = Le16(h + (out.cbFix == 12 ? 8 : 12));
+  out.bitCount = Le16(h + (out.cbFix == 12 ? 10 : 14));
+  if (out.bitCount != 1 && out.bitCount != 4 && out.bitCount != 8 && out.bitCount != 24) return FMT_ERR_DEPTH;
+  // More planes would multiply the depth into pairings no decoder here reads.
+  if (planes != 1) return FMT_ERR_DEPTH;
+  const uint32_t compression = out.cbFix >= 20 ? Le32(h + 16) : 0;
+  if (const int rc = CheckCompression(compression, out.bitCount, out.rle)) return rc;
+  const uint32_t imageSize = out.cbFix >= 24 ? Le32(h + 20) : 0;
+  if (out.cbFix >= 32) {
+    out.xResolution = Le32s(h + 24);
+    out.yResolution = Le32s(h + 28);
+  }
+  const uint32_t colorsUsed = out.cbFix >= 36 ? Le32(h + 32) : 0;
+
+  // Negative heights store the top row first; run-length data is always bottom-up.
+  out.topDown = height < 0;
+  if (out.topDown) height = -height;
+  if (width <= 0 || height <= 0 || height > std::numeric_limits<int32_t>::max()) return TOV_ERR_INVALID;
+  if (out.topDown && out.rle) return FMT_ERR_STRUCTURE;
+  out.width = static_cast<int32_t>(width);
+  out.height = static_cast<int32_t>(height);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  if (width * height > (int64_t{1} << 22)) return FMT_ERR_NOMEMORY;
+#endif
+
+  // Everything the headers promise must lie inside the file.
+  out.paletteStart = infoStart + out.cbFix;
+  out.pixelStart = out.start + offBits;
+  if (out.pixelStart < out.paletteStart) return FMT_ERR_STRUCTURE;
+  if (length >= 0) {
+    const int64_t available = length - out.start;
+    const int64_t pixelBytes = TovRowBytes(width, out.bitCount) * height;
+    if (fileSize > available || offBits > available || imageSize > available - offBits) return FMT_ERR_READ;
+    if (!out.rle && pixelBytes > available - offBits) return FMT_ERR_READ;
+  }
+
+  // Palette: OS/2 1.x files hold exactly 2^bits entries of 3 bytes, the others up to the colours
+  // used (all 2^bits when 0) of 4 bytes; none may reach into the pixel data.
+  if (out.bitCount <= 8) {
+    const int64_t full = int64_t{1} << out.bitCount;
+    out.entrySize = out.cbFix == 12 ? 3 : 4;
+    const int64_t room = (out.pixelStart - out.paletteStart) / out.entrySize;
+    int64_t entries = full;
+    if (out.cbFix == 12) {
+      if (room < full) return FMT_ERR_STRUCTURE;
+    } else {
+      if (colorsUsed > full) return FMT_ERR_STRUCTURE;
+      entries = std::min<int64_t>(colorsUsed ? colorsUsed : full, room);
+      if (entries <= 0) return FMT_ERR_STRUCTURE;
+    }
+    out.paletteEntries = static_cast<int>(entries);
+  }
+  return 0;
+}
+
+}  // namespace bmp

@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "bmp_layout.h"
+#include "bmp_rle.h"
+#include "fmt/bmp.h"
+#include "fmt/format.h"
+
+namespace bmp {
+namespace {
+
+struct ImageDeleter {
+  void operator()(TovImage* image) const { TovDeleteImage(image); }
+};
+using ImagePtr = std::unique_ptr<TovImage, ImageDeleter>;
+
+// The closing progress call, made on every way out once the rows have begun.
+struct ProgressEnd {
+  TovProgress* progress;
+  ~ProgressEnd() { TovEndProgress(progress); }
+};
+
+int64_t StreamLength(FILE* stream, int64_t start) {
+  if (std::fseek(stream, 0, SEEK_END) != 0) return -1;
+  const int64_t length = std::ftell(stream);
+  if (std::fseek(stream, static_cast<long>(start), SEEK_SET) != 0) return -1;
+  return length;
+}
+
+bool IsBlack(const TovColor& c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
+bool IsWhite(const TovColor& c) { return c.red == 255 && c.green == 255 && c.blue == 255; }
+
+// A grey image needs the whole ramp: with fewer entries its pixels would not be grey levels.
+bool IsFullGreyRamp(const TovColor* palette, int entries, int bitCount) {
+  if (entries != 1 << bitCount) return false;
+  for (int i = 0; i < entries; ++i) {
+    const auto level = static_cast<uint8_t>(i * 255 / (entries - 1));
+    if (palette[i].red != level || palette[i].green != level || palette[i].blue != level) return false;
+  }
+  return true;
+}
+
+int ReadPalette(ByteSource& in, const BmpLayout& layout, TovImage* image) {
+  const int entries = layout.paletteEntries;
+  std::vector<uint8_t> bytes(static_cast<size_t>(entries) * layout.entrySize);
+  if (in.Read(bytes.data(), bytes.size()) != bytes.size()) return FMT_ERR_READ;
+  TovColor colors[256];
+  for (int i = 0; i < entries; ++i) {
+    const uint8_t* p = &bytes[static_cast<size_t>(i) * layout.entrySize];
+    colors[i] = {p[0], p[1], p[2]};
+  }
+  TovSetPalette(image, 0, entries, colors);
+  // One bit is black and white only when its two entries say so; other pairs keep their colours.
+  if (layout.bitCount == 1 && !(IsBlack(image->palette[0]) && IsWhite(image->palette[1])))
+    TovSetAttr(image, TOV_ATTR_MODEL, TOV_MODEL_PALETTE);
+  if (layout.bitCount > 1 && IsFullGreyRamp(colors, entries, layout.bitCount))
+    TovSetAttr(image, TOV_ATTR_MODEL, TOV_MODEL_GRAY);
+  return 0;
+}
+
+int ReadRawRows(ByteSource& in, const BmpLayout& layout, TovImage* image, TovProgress* progress) {
+  const size_t rowBytes = static_cast<size_t>(image->rowBytes);
+  const int32_t height = image->height;
+  if (layout.topDown) {
+    for (int32_t i = 0; i < height; ++i) {
+      if (in.Read(TovGetRowAddress(image, height - 1 - i), rowBytes) != rowBytes) return FMT_ERR_READ;
+      if (FormatRowDone(progress, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(height))) return TOV_ERR_CANCELLED;
+    }
+    return 0;
+  }
+  // Bottom-up rows lie in the file as in the image: read them in blocks straight into place.
+  const int32_t block = static_cast<int32_t>(std::max<size_t>(1, (size_t{1} << 20) / rowBytes));
+  uint8_t* base = TovGetRowAddress(image, 0);
+  for (int32_t row = 0; row < height;) {
+    const int32_t rows = std::min(block, height - row);
+    const size_t bytes = rowBytes * static_cast<size_t>(rows);
+    if (in.Read(base + rowBytes * static_cast<size_t>(row), bytes) != bytes) return FMT_ERR_READ;
+    for (const int32_t end = row + rows; row < end; ++row)
+      if (FormatRowDone(progress, static_cast<uint32_t>(row + 1), static_cast<uint32_t>(height)))
+        return TOV_ERR_CANCELLED;
+  }
+  return 0;
+}
+
+// Decodes the run-length rows; rowsTouched tells how many bottom rows got pixels.
+int ReadRleRows(ByteSource& in, TovImage* image, TovProgress* progress, int32_t& rowsTouched) {
+  const int32_t height = image->height;
+  const int bits = image->bitCount;
+  const int32_t limit = bits == 24 ? image->rowBytes / 3 : image->rowBytes * 8 / bits;
+  auto finished = [&](int32_t rows) {
+    return FormatRowDone(progress, static_cast<uint32_t>(rows), static_cast<uint32_t>(height));
+  };
+  int32_t x = 0, y = 0;
+  uint8_t delta[2];
+  while (y < height) {
+    rowsTouched = y + 1;
+    const RleRow row{TovGetRowAddress(image, y), image->width, limit, bits};
+    switch (DecodeBmpRleRow(in, row, x, delta)) {
+      case RleEnd::kLine:
+        x = 0;
+        if (finished(++y)) return TOV_ERR_CANCELLED;
+        break;
+      case RleEnd::kBitmap:
+        while (y < height)
+          if (finished(++y)) return TOV_ERR_CANCELLED;
+        break;
+      case RleEnd::kDelta: {
+        // The skipped pixels keep their creation value (index 0).
+        x += delta[0];
+        const int32_t target = y + delta[1];
+        if (x > limit || target >= height) return FMT_ERR_DATA;
+        while (y < target)
+          if (finished(++y)) return TOV_ERR_CANCELLED;
+        break;
+      }
+      case RleEnd::kEndOfData:
+        // Only a last row already full may do without its closing escape.
+        if (y != height - 1 || x < image->width) return FMT_ERR_READ;
+        if (finished(++y)) return TOV_ERR_CANCELLED;
+        break;
+      case RleEnd::kBadRun: return FMT_ERR_DATA;
+    }
+  }
+  return 0;
+}
+
+// True when every pixel of the bottom rows indexes one of the entries the file gave.
+bool IndicesFit(const TovImage* image, int32_t rows, int entries) {
+  const int32_t width = image->width;
+  for (int32_t y = 0; y < rows; ++y) {
+    const uint8_t* p = TovGetRowAddress(image, y);
+    int highest = 0;
+    if (image->bitCount == 8) {
+      highest = *std::max_element(p, p + width);
+    } else if (image->bitCount == 4) {
+      for (int32_t x = 0; x < width; ++x) highest = std::max(highest, (x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4));
+    } else {
+      for (int32_t x = 0; x < width; ++x) highest |= (p[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    if (highest >= entries) return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace bmp
+
+int BmpLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
+  using namespace bmp;
+  if (!image) return TOV_ERR_INVALID;
+  *image = nullptr;
+  // A stream that cannot tell its position (a pipe) stands at the file's first byte all the same.
+  const int64_t start = std::max<int64_t>(0, std::ftell(stream));
+  ByteSource in(stream, start);
+  BmpLayout layout;
+  if (const int rc = ReadBmpLayout(in, StreamLength(stream, start), layout)) return rc;
+
+  const int32_t model = layout.bitCount == 1 ? TOV_MODEL_BW : layout.bitCount == 24 ? TOV_MODEL_TRUECOLOR : TOV_MODEL_PALETTE;
+  TovImage* created = nullptr;
+  if (const int rc = TovCreateImage(&created, layout.width, layout.height, layout.bitCount, layout.xResolution,
+                                    layout.yResolution, model))
+    return rc;
+  ImagePtr img(created);
+  if (layout.bitCount <= 8)
+    if (const int rc = ReadPalette(in, layout, img.get())) return rc;
+  TovSetAttr(img.get(), TOV_ATTR_COMPRESSION, static_cast<int32_t>(layout.rle ? COMPRESSION_RLE : COMPRESSION_NONE));
+  TovSetAttr(img.get(), TOV_ATTR_FORMAT, FORMAT_BMP);
+  if (!in.SeekTo(layout.pixelStart)) return FMT_ERR_READ;
+
+  const ProgressEnd end{progress};
+  int32_t rows = img->height;
+  const int rc = layout.rle ? ReadRleRows(in, img.get(), progress, rows) : ReadRawRows(in, layout, img.get(), progress);
+  if (rc) return rc;
+  if (layout.bitCount <= 8 && layout.paletteEntries < 1 << layout.bitCount &&
+      !IndicesFit(img.get(), rows, layout.paletteEntries))
+    return FMT_ERR_DATA;
+  *image = img.release();
+  return 0;
+}
