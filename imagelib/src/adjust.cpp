@@ -1,0 +1,267 @@
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "op_scope.h"
+#include "pixel_bits.h"
+#include "tov/adjust.h"
+#include "tov/bw.h"
+#include "tov/color.h"
+#include "tov/gray.h"
+#include "tov/mask.h"
+#include "tov/reduce.h"
+#include "tov/resize.h"
+
+const int32_t TovContrastCurve[101] = {
+#include "../tables/contrast.inc"
+};
+
+namespace {
+
+int ShiftHue(int hue, int shift) {
+  int h = hue + shift;
+  while (h < 0) h += 360;
+  while (h > 359) h -= 360;
+  return h;
+}
+
+// A 1-bit image of the model's kind from a conversion that gave 4 bits: the 2-level grey or
+// 2-colour result holds only the values of the two entries.
+int PackToOneBit(const TovImage* model, const TovImage* wide, TovImage** out) {
+  TovImage* img = nullptr;
+  const int rc = TovCreateImage(&img, wide->width, wide->height, 1, wide->xResolution, wide->yResolution, model->model);
+  if (rc != TOV_OK) return rc;
+  if (model->model == TOV_MODEL_PALETTE) TovSetPalette(img, 0, 2, model->palette);
+  std::vector<uint8_t> gray(static_cast<size_t>(std::max(wide->width, wide->rowBytes)));
+  for (int32_t y = 0; y < wide->height; ++y) {
+    const uint8_t* src = TovGetRowAddress(wide, y);
+    uint8_t* dst = TovGetRowAddress(img, y);
+    if (model->model == TOV_MODEL_GRAY) TovGetRows(wide, y, 1, gray.data(), TOV_ROWS_GRAY);
+    for (int32_t x = 0; x < wide->width; ++x)
+      TovPutPacked(dst, x, 1, model->model == TOV_MODEL_GRAY ? gray[x] >= 128 : TovGetPacked(src, x, 4) != 0);
+  }
+  *out = img;
+  return TOV_OK;
+}
+
+}  // namespace
+
+int TovConvertLike(TovProgress* progress, const TovImage* model, const TovImage* image, TovImage** result,
+                   int32_t width, int32_t height) {
+  *result = nullptr;
+  const int n = model->bitCount <= 8 ? 1 << model->bitCount : 0;
+  TovImage* out = nullptr;
+  int rc;
+  switch (model->model) {
+    case TOV_MODEL_BW: rc = TovConvertToBW(progress, image, &out, width, height, 3, 50, 2, 0, 0); break;
+    case TOV_MODEL_GRAY: rc = TovConvertToGray(progress, image, &out, width, height, n); break;
+    case TOV_MODEL_PALETTE: {
+      const TovReduceParams params{width, height, TOV_REDUCE_DIFFUSE, 0, 0, n, model->palette};
+      rc = TovReduceColors(progress, image, &out, &params);
+      break;
+    }
+    case TOV_MODEL_TRUECOLOR: rc = TovConvertToTrueColor(progress, image, &out, width, height); break;
+    default: return TOV_ERR_UNSUPPORTED;
+  }
+  if (rc != TOV_OK) return rc;
+  TovImagePtr converted(out);
+  // The conversions give at least 4 bits; a 1-bit model needs its own depth to be pasted into.
+  if (model->bitCount == 1 && converted->bitCount != 1) {
+    TovImage* packed = nullptr;
+    if ((rc = PackToOneBit(model, converted.get(), &packed)) != TOV_OK) return rc;
+    converted.reset(packed);
+  }
+  if (image->mask) {
+    // The mask follows a size change, or the paste would read past its rows.
+    TovImage* sized = nullptr;
+    const bool resized = image->mask->width != converted->width || image->mask->height != converted->height;
+    if (resized && (rc = TovResizeImage(nullptr, image->mask, &sized, converted->width, converted->height)) != TOV_OK)
+      return rc;
+    TovImagePtr hold(sized);
+    // A mask that cannot be attached would turn a masked paste into a rectangular one.
+    if ((rc = TovSetMask(converted.get(), resized ? sized : image->mask)) != TOV_OK) return rc;
+  }
+  *result = converted.release();
+  return TOV_OK;
+}
+
+int TovPasteImage(TovProgress* progress, TovImage* dst, const TovImage* src, int32_t x, int32_t row) {
+  TovProgressEnd end(progress);
+  if (dst->bitCount != src->bitCount || dst->model != src->model) return TOV_ERR_MISMATCH;
+  const int64_t c0 = std::max<int64_t>(x, 0), c1 = std::min<int64_t>(int64_t{x} + src->width, dst->width);
+  const int64_t r0 = std::max<int64_t>(row, 0), r1 = std::min<int64_t>(int64_t{row} + src->height, dst->height);
+  if (c0 >= c1 || r0 >= r1) return TOV_OK;
+  const int bits = dst->bitCount;
+  const bool blend = src->mask && (bits == 24 || (bits == 8 && dst->model == TOV_MODEL_GRAY));
+  const auto total = static_cast<uint32_t>(r1 - r0);
+  for (int64_t r = r0; r < r1; ++r) {
+    uint8_t* d = TovGetRowAddress(dst, static_cast<int32_t>(r));
+    const uint8_t* s = TovGetRowAddress(src, static_cast<int32_t>(r - row));
+    const uint8_t* m = src->mask ? TovGetRowAddress(src->mask, static_cast<int32_t>(r - row)) : nullptr;
+    if (!m && bits >= 8) {
+      const int64_t px = bits / 8;
+      std::memcpy(d + c0 * px, s + (c0 - x) * px, static_cast<size_t>((c1 - c0) * px));
+    } else {
+      for (int64_t c = c0; c < c1; ++c) {
+        const int64_t sc = c - x;
+        const int w = m ? m[sc] : 255;
+        if (w == 0) continue;
+        if (blend) {
+          const int px = bits / 8;
+          for (int k = 0; k < px; ++k) {
+            uint8_t& dv = d[c * px + k];
+            dv = static_cast<uint8_t>((dv * (255 - w) + s[sc * px + k] * w) / 255);
+          }
+        } else if (bits == 24) {
+          std::memcpy(d + 3 * c, s + 3 * sc, 3);
+        } else if (bits == 8) {
+          d[c] = s[sc];
+        } else {
+          TovPutPacked(d, static_cast<int32_t>(c), bits, TovGetPacked(s, static_cast<int32_t>(sc), bits));
+        }
+      }
+    }
+    if (TovReportProgress(progress, static_cast<uint32_t>(r - r0 + 1), total)) return TOV_ERR_CANCELLED;
+  }
+  return TOV_OK;
+}
+
+int TovAdjustHueSaturation(TovProgress* progress, TovImage* image, int32_t hueShift, int32_t saturationChange) {
+  TovProgressEnd end(progress);
+  const int f = saturationChange + 100;
+  if (image->model == TOV_MODEL_PALETTE) {
+    const int n = 1 << image->bitCount;
+    for (int i = 0; i < n; ++i) {
+      TovColor c;
+      TovHsv hsv;
+      TovGetPalette(image, i, 1, &c);
+      TovRgbToHsv(&c, &hsv, 1);
+      hsv.hue = static_cast<uint16_t>(ShiftHue(hsv.hue, hueShift));
+      hsv.saturation = static_cast<uint8_t>(std::clamp(f * hsv.saturation / 100, 0, 100));
+      TovHsvToRgb(&hsv, &c, 1);
+      TovSetPalette(image, i, 1, &c);
+      if (TovReportProgress(progress, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(n))) return TOV_ERR_CANCELLED;
+    }
+    return TOV_OK;
+  }
+  if (image->model != TOV_MODEL_TRUECOLOR) return TOV_ERR_UNSUPPORTED;
+  uint8_t saturation[101];
+  for (int s = 0; s <= 100; ++s) saturation[s] = static_cast<uint8_t>(std::clamp(s * f / 100, 0, 100));
+  std::vector<TovHsv> hsv;
+  try {
+    hsv.resize(static_cast<size_t>(image->width));
+  } catch (const std::bad_alloc&) {
+    return TOV_ERR_NOMEMORY;
+  }
+  // Hues repeat far more than pixels: shift through a table.
+  uint16_t hue[360];
+  for (int h = 0; h < 360; ++h) hue[h] = static_cast<uint16_t>(ShiftHue(h, hueShift % 360));
+  for (int32_t y = 0; y < image->height; ++y) {
+    auto* colors = reinterpret_cast<TovColor*>(TovGetRowAddress(image, y));
+    TovRgbToHsv(colors, hsv.data(), image->width);
+    for (TovHsv& h : hsv) {
+      h.hue = hue[h.hue % 360];
+      h.saturation = saturation[std::min<int>(h.saturation, 100)];
+    }
+    TovHsvToRgb(hsv.data(), colors, image->width);
+    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), static_cast<uint32_t>(image->height)))
+      return TOV_ERR_CANCELLED;
+  }
+  return TOV_OK;
+}
+
+int TovBrightnessContrastTable(int32_t* t, int32_t brightness, int32_t contrast) {
+  // Outside these ranges the curve table has no entry.
+  brightness = std::clamp(brightness, -100, 100);
+  contrast = std::clamp(contrast, -100, 100);
+  for (int i = 0; i < 256; ++i) t[i] = i;
+  if (brightness != 0)
+    for (int i = 0; i < 256; ++i) t[i] = std::clamp(i + brightness * 255 / 100, 0, 255);
+  if (contrast == -100) {
+    std::fill(t, t + 256, 128);
+  } else if (contrast == 100) {
+    for (int i = 0; i < 256; ++i) t[i] = t[i] < 128 ? 0 : 255;
+  } else {
+    const int64_t curve = TovContrastCurve[(contrast + 100) / 2];
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<int32_t>(std::clamp<int64_t>(curve * (t[i] - 128) / 1000 + 128, 0, 255));
+  }
+  return TOV_OK;
+}
+
+int TovAdjustBrightnessContrast(TovProgress* progress, TovImage* image, int32_t brightness, int32_t contrast) {
+  TovProgressEnd end(progress);
+  // A 1-bit grey image has no levels between its two to move to.
+  if (image->model == TOV_MODEL_BW || (image->model == TOV_MODEL_GRAY && image->bitCount == 1))
+    return TOV_ERR_UNSUPPORTED;
+  int32_t t[256];
+  TovBrightnessContrastTable(t, brightness, contrast);
+  const auto h = static_cast<uint32_t>(image->height);
+  if (image->model == TOV_MODEL_PALETTE) {
+    const int n = 1 << image->bitCount;
+    TovColor pal[256];
+    TovGetPalette(image, 0, n, pal);
+    for (int i = 0; i < n; ++i) {
+      pal[i] = {static_cast<uint8_t>(t[pal[i].blue]), static_cast<uint8_t>(t[pal[i].green]),
+                static_cast<uint8_t>(t[pal[i].red])};
+      if (TovReportProgress(progress, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(n))) return TOV_ERR_CANCELLED;
+    }
+    TovSetPalette(image, 0, n, pal);
+    return TOV_OK;
+  }
+  uint8_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = static_cast<uint8_t>(t[i]);
+  for (int32_t y = 0; y < image->height; ++y) {
+    uint8_t* p = TovGetRowAddress(image, y);
+    if (image->bitCount == 4) {
+      for (int32_t x = 0; x < image->width; ++x) TovPutPacked(p, x, 4, lut[TovGetPacked(p, x, 4) * 17] >> 4);
+    } else {
+      const size_t n = static_cast<size_t>(image->width) * (image->bitCount / 8);
+      for (size_t i = 0; i < n; ++i) p[i] = lut[p[i]];
+    }
+    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), h)) return TOV_ERR_CANCELLED;
+  }
+  return TOV_OK;
+}
+
+int TovMosaic(TovProgress* progress, TovImage* image, int32_t n) {
+  TovProgressEnd end(progress);
+  const bool gray = image->bitCount == 8 && image->model == TOV_MODEL_GRAY;
+  if (!gray && image->bitCount != 24) return TOV_ERR_UNSUPPORTED;
+  if (n < 1) return TOV_ERR_INVALID;
+  const int px = gray ? 1 : 3;
+  const int32_t w = image->width, h = image->height;
+  const auto blockRows = static_cast<uint32_t>((int64_t{h} + n - 1) / n);
+  std::vector<int64_t> sums;
+  try {
+    sums.resize(static_cast<size_t>((int64_t{w} + n - 1) / n) * px);
+  } catch (const std::bad_alloc&) {
+    return TOV_ERR_NOMEMORY;
+  }
+  uint32_t done = 0;
+  for (int64_t y0 = 0; y0 < h; y0 += n, ++done) {
+    const int64_t y1 = std::min<int64_t>(y0 + n, h);
+    std::fill(sums.begin(), sums.end(), 0);
+    // Walks the blocks of a row: f(block, first byte, bytes of the block in this row).
+    auto blocks = [&](auto&& f) {
+      for (int64_t x0 = 0, b = 0; x0 < w; x0 += n, ++b) f(static_cast<size_t>(b), x0 * px, (std::min<int64_t>(x0 + n, w) - x0) * px);
+    };
+    for (int64_t y = y0; y < y1; ++y) {
+      const uint8_t* p = TovGetRowAddress(image, static_cast<int32_t>(y));
+      blocks([&](size_t b, int64_t first, int64_t bytes) {
+        for (int64_t i = 0; i < bytes; ++i) sums[b * px + static_cast<size_t>(i % px)] += p[first + i];
+      });
+    }
+    blocks([&](size_t b, int64_t, int64_t bytes) {
+      for (int k = 0; k < px; ++k) sums[b * px + k] /= (bytes / px) * (y1 - y0);
+    });
+    for (int64_t y = y0; y < y1; ++y) {
+      uint8_t* p = TovGetRowAddress(image, static_cast<int32_t>(y));
+      blocks([&](size_t b, int64_t first, int64_t bytes) {
+        for (int64_t i = 0; i < bytes; ++i) p[first + i] = static_cast<uint8_t>(sums[b * px + static_cast<size_t>(i % px)]);
+      });
+    }
+    if (TovReportProgress(progress, done + 1, blockRows)) return TOV_ERR_CANCELLED;
+  }
+  return TOV_OK;
+}

@@ -1,0 +1,40 @@
+#include "op_scope.h"
+#include "source_rows.h"
+#include "tov/gray.h"
+#include "work_buffer.h"
+
+int TovConvertToGray(TovProgress* progress, const TovImage* image, TovImage** result, int32_t width,
+                     int32_t height, int levels) {
+  if (!result) return TOV_ERR_INVALID;
+  *result = nullptr;
+  if (!image || levels < 2 || levels > 256) return TOV_ERR_INVALID;
+  const int32_t w = width ? width : image->width;
+  const int32_t h = height ? height : image->height;
+  const bool nibbles = levels <= 16;
+
+  TovProgressEnd end(progress);
+  TovImage* made = nullptr;
+  int rc = TovCreateImage(&made, w, h, nibbles ? 4 : 8, image->xResolution, image->yResolution, TOV_MODEL_GRAY);
+  TovImagePtr out(made);
+  if (rc != TOV_OK) return rc;
+  TovWorkBuffer<uint8_t> gray;
+  if (nibbles && !gray.Allocate(static_cast<size_t>(w))) return TOV_ERR_NOMEMORY;
+  TovSourceRows rows;
+  if ((rc = rows.Init(image, w, h, TOV_RESAMPLE_GRAY)) != TOV_OK) return rc;
+
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* dst = TovGetRowAddress(out.get(), y);
+    if (!nibbles) {
+      rows.Read(y, dst);
+    } else {
+      rows.Read(y, gray.data());
+      const uint8_t* g = gray.data();
+      int32_t x = 0;
+      for (; x + 1 < w; x += 2) *dst++ = static_cast<uint8_t>((g[x] & 0xF0) | (g[x + 1] >> 4));
+      if (x < w) *dst = static_cast<uint8_t>(g[x] & 0xF0);
+    }
+    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), static_cast<uint32_t>(h))) return TOV_ERR_CANCELLED;
+  }
+  *result = out.release();
+  return TOV_OK;
+}
