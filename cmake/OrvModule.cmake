@@ -8,7 +8,11 @@ function(orv_add_module target output)
     PREFIX "" OUTPUT_NAME ${output} SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${ORV_BIN_DIR}
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # Sanitizer runtimes (clang's above all) are not linked into shared objects.
+  if(NOT ORV_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # orv_add_test(<name> sources... [LIBS libs...] [LABELS labels...])

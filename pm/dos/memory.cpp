@@ -1,0 +1,174 @@
+// Memory objects: private ones are anonymous mappings; shared ones are backed by a memory file
+// so that the giveable form can later pass the descriptor to another process.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "pm/pmdos.h"
+
+namespace {
+
+constexpr ULONG kAllocFlags = fPERM | PAG_GUARD | PAG_COMMIT | OBJ_TILE | OBJ_PROTECTED;
+constexpr ULONG kSharedFlags = kAllocFlags | fSHARE;
+
+struct MemObject {
+  size_t size = 0;
+  bool shared = false;
+  int fd = -1;
+  std::string name;  // upper-cased, shared named blocks only
+  int uses = 1;
+};
+
+struct MemState {
+  std::mutex lock;
+  std::map<uintptr_t, MemObject> objects;  // by base address
+};
+
+MemState& S() {
+  static MemState s;
+  return s;
+}
+
+size_t PageSize() {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+size_t RoundUp(size_t n) { return (n + PageSize() - 1) / PageSize() * PageSize(); }
+
+int Protection(ULONG flag) {
+  int prot = PROT_NONE;
+  if (flag & PAG_READ) prot |= PROT_READ;
+  if (flag & PAG_WRITE) prot |= PROT_READ | PROT_WRITE;
+  if (flag & PAG_EXECUTE) prot |= PROT_READ | PROT_EXEC;
+  return prot;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool ValidSharedName(const std::string& upper) {
+  static const std::string prefix = "\\SHAREMEM\\";
+  return upper.size() > prefix.size() && upper.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The object holding the address range [p, p + cb), for DosSetMem.
+MemObject* Containing(MemState& s, uintptr_t p, size_t cb, uintptr_t* base) {
+  auto it = s.objects.upper_bound(p);
+  if (it == s.objects.begin()) return nullptr;
+  --it;
+  if (p + cb > it->first + it->second.size) return nullptr;
+  *base = it->first;
+  return &it->second;
+}
+
+}  // namespace
+
+PM_EXTERN_C APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
+  if (!ppb || cb == 0 || (flag & ~kAllocFlags) || !(flag & fPERM)) return ERROR_INVALID_PARAMETER;
+  *ppb = nullptr;
+  const size_t size = RoundUp(cb);
+  const int prot = (flag & PAG_COMMIT) ? Protection(flag) : PROT_NONE;  // uncommitted pages are reserved only
+  void* p = mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, false, -1, {}, 1};
+  *ppb = p;
+  return NO_ERROR;
+}
+
+PM_EXTERN_C APIRET DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag) {
+  if (!ppb || cb == 0 || (flag & ~kSharedFlags) || !(flag & fPERM)) return ERROR_INVALID_PARAMETER;
+  *ppb = nullptr;
+  std::string name;
+  if (pszName) {
+    name = Upper(pszName);
+    if (!ValidSharedName(name)) return ERROR_INVALID_NAME;
+  } else if (!(flag & fSHARE)) {
+    return ERROR_INVALID_PARAMETER;  // an unnamed block must be giveable or gettable
+  }
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  if (!name.empty() && std::any_of(s.objects.begin(), s.objects.end(), [&](auto& o) { return o.second.name == name; }))
+    return ERROR_ALREADY_EXISTS;
+  const size_t size = RoundUp(cb);
+  const int fd = memfd_create("pm-shared", MFD_CLOEXEC);
+  if (fd < 0) return ERROR_NOT_ENOUGH_MEMORY;
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  const int prot = (flag & PAG_COMMIT) ? Protection(flag) : PROT_NONE;
+  void* p = mmap(nullptr, size, prot, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) {
+    close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, true, fd, name, 1};
+  *ppb = p;
+  return NO_ERROR;
+}
+
+PM_EXTERN_C APIRET DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag) {
+  if (!ppb || !pszName || (flag & ~fPERM)) return ERROR_INVALID_PARAMETER;
+  *ppb = nullptr;
+  const std::string name = Upper(pszName);
+  if (!ValidSharedName(name)) return ERROR_INVALID_NAME;
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  for (auto& [base, obj] : s.objects) {
+    if (obj.name == name) {
+      ++obj.uses;  // one process maps a block once; each access is counted for DosFreeMem
+      *ppb = reinterpret_cast<PVOID>(base);
+      return NO_ERROR;
+    }
+  }
+  return ERROR_FILE_NOT_FOUND;
+}
+
+PM_EXTERN_C APIRET DosFreeMem(PVOID pb) {
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  auto it = s.objects.find(reinterpret_cast<uintptr_t>(pb));
+  if (it == s.objects.end()) return ERROR_INVALID_ADDRESS;
+  if (--it->second.uses > 0) return NO_ERROR;
+  munmap(pb, it->second.size);
+  if (it->second.fd >= 0) close(it->second.fd);
+  s.objects.erase(it);
+  return NO_ERROR;
+}
+
+PM_EXTERN_C APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag) {
+  if (cb == 0 || (flag & ~(fPERM | PAG_GUARD | PAG_COMMIT | PAG_DECOMMIT | PAG_DEFAULT))) return ERROR_INVALID_PARAMETER;
+  if ((flag & PAG_COMMIT) && (flag & PAG_DECOMMIT)) return ERROR_INVALID_PARAMETER;
+  const uintptr_t p = reinterpret_cast<uintptr_t>(pb) & ~(PageSize() - 1);
+  const size_t len = RoundUp(reinterpret_cast<uintptr_t>(pb) + cb - p);
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  uintptr_t base = 0;
+  MemObject* obj = Containing(s, p, len, &base);
+  if (!obj) return ERROR_INVALID_ADDRESS;
+  void* addr = reinterpret_cast<void*>(p);
+  if (flag & PAG_DECOMMIT) {
+    // Decommitted pages lose their contents and become inaccessible again.
+    if (obj->shared) {
+      if (fallocate(obj->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(p - base), static_cast<off_t>(len)) != 0)
+        return ERROR_INVALID_PARAMETER;
+    } else {
+      madvise(addr, len, MADV_DONTNEED);
+    }
+    return mprotect(addr, len, PROT_NONE) == 0 ? NO_ERROR : ERROR_INVALID_ADDRESS;
+  }
+  if (!(flag & (fPERM | PAG_DEFAULT))) return ERROR_INVALID_PARAMETER;
+  const int prot = (flag & PAG_DEFAULT) ? PROT_READ | PROT_WRITE : Protection(flag);
+  return mprotect(addr, len, prot) == 0 ? NO_ERROR : ERROR_INVALID_ADDRESS;
+}

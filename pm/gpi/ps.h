@@ -1,0 +1,51 @@
+// Presentation spaces. A PS draws into a surface through a clip region in device coordinates; a
+// window PS follows its window's visible region (recomputed whenever the window layout changed)
+// and, between WinBeginPaint and WinEndPaint, is narrowed to the update region. The graphics
+// engine adds DC kinds (memory, printer) and attributes here.
+#pragma once
+
+#include <mutex>
+
+#include "colors.h"
+#include "region.h"
+#include "surface.h"
+
+namespace pm::gpi {
+
+struct PresSpace {
+  HPS hps = 0;
+  HWND hwnd = 0;        // the window drawn on; 0 for none
+  bool screen = false;  // the whole screen, over every window
+  bool cached = false;  // from WinGetPS / WinBeginPaint: released, not destroyed, by the caller
+  Surface* surface = nullptr;
+  Region clip;          // device coordinates
+  POINTL origin{0, 0};  // device position of the PS's (0,0)
+  uint64_t gen = 0;
+  bool painting = false;
+  Region paint;         // device coordinates, while painting
+  bool paintOwnsPS = false;  // WinBeginPaint made this PS, so WinEndPaint releases it
+  ColorTable colors;
+  LONG color = CLR_DEFAULT, backColor = CLR_DEFAULT;
+  LONG mix = FM_DEFAULT, backMix = BM_DEFAULT;
+  POINTL pos{0, 0};
+};
+
+std::mutex& GpiLock();  // guards presentation spaces and regions; taken before the window lock
+
+HPS CreateWindowPS(HWND hwnd, bool screen);
+bool ReleaseWindowPS(HPS hps);  // false if hps is not a cached window PS
+// Enters painting: the PS now draws on hwnd, only inside devUpdate (device coordinates).
+bool BeginPaintPS(HPS hps, HWND hwnd, const Region& devUpdate, bool ownsPS);
+// Leaves painting; true in *release when the PS was made by WinBeginPaint.
+bool EndPaintPS(HPS hps, bool* release);
+
+// Lock held: the PS for hps with its clip brought up to date, or nullptr (error set).
+PresSpace* UsePS(HPS hps);
+// Lock held: the clip drawing must honour now.
+const Region& EffectiveClip(PresSpace* ps, Region& scratch);
+
+// Region objects, for the window manager (lock NOT held).
+bool CopyRegion(HRGN hrgn, Region* out);
+bool StoreRegion(HRGN hrgn, const Region& r);
+
+}  // namespace pm::gpi

@@ -1,0 +1,77 @@
+#include "surface.h"
+
+#include <algorithm>
+
+#include "colors.h"
+
+namespace pm::gpi {
+
+void Surface::Create(int cx, int cy, int bits) {
+  cx_ = std::max(cx, 1);
+  cy_ = std::max(cy, 1);
+  bits_ = bits == 8 ? 8 : 32;
+  stride_ = size_t(cx_) * (bits_ / 8);
+  stride_ = (stride_ + 3) & ~size_t(3);
+  pixels_.assign(stride_ * size_t(cy_), 0);
+  if (bits_ == 8) {
+    palette_ = DefaultHardwarePalette();
+    nearest_.assign(32768, -1);
+  } else {
+    palette_.fill(0);
+    nearest_.clear();
+  }
+  hasDirty_ = false;
+}
+
+uint32_t Surface::MapRGB(uint32_t rgb) {
+  rgb &= 0xffffff;
+  if (bits_ != 8) return rgb;
+  // Exact matches first, so the colours of the default table map to themselves.
+  for (int i = 0; i < 256; ++i)
+    if (palette_[i] == rgb) return uint32_t(i);
+  int key = int(((rgb >> 9) & 0x7c00) | ((rgb >> 6) & 0x3e0) | ((rgb >> 3) & 0x1f));
+  if (nearest_[key] >= 0) return uint32_t(nearest_[key]);
+  int r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
+  int best = 0;
+  long bestDist = -1;
+  for (int i = 0; i < 256; ++i) {
+    int pr = (palette_[i] >> 16) & 0xff, pg = (palette_[i] >> 8) & 0xff, pb = palette_[i] & 0xff;
+    long d = long(pr - r) * (pr - r) + long(pg - g) * (pg - g) + long(pb - b) * (pb - b);
+    if (bestDist < 0 || d < bestDist) {
+      bestDist = d;
+      best = i;
+    }
+  }
+  nearest_[key] = int16_t(best);
+  return uint32_t(best);
+}
+
+uint32_t Surface::ToRGB(uint32_t pixel) const { return bits_ == 8 ? palette_[pixel & 0xff] : pixel & 0xffffff; }
+
+uint32_t Surface::RawPixel(int x, int y) const {
+  const uint8_t* row = Row(y);
+  if (bits_ == 8) return row[x];
+  return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+void Surface::AddDirty(const RECTL& r) {
+  if (r.xRight <= r.xLeft || r.yTop <= r.yBottom) return;
+  if (!hasDirty_) {
+    dirty_ = r;
+    hasDirty_ = true;
+    return;
+  }
+  dirty_.xLeft = std::min(dirty_.xLeft, r.xLeft);
+  dirty_.yBottom = std::min(dirty_.yBottom, r.yBottom);
+  dirty_.xRight = std::max(dirty_.xRight, r.xRight);
+  dirty_.yTop = std::max(dirty_.yTop, r.yTop);
+}
+
+bool Surface::TakeDirty(RECTL* r) {
+  if (!hasDirty_) return false;
+  *r = dirty_;
+  hasDirty_ = false;
+  return true;
+}
+
+}  // namespace pm::gpi

@@ -1,0 +1,52 @@
+// A framebuffer that presentation spaces draw into: the screen, and later memory bitmaps.
+// Pixels are 32-bit 0x00RRGGBB or 8-bit palette indexes; row 0 is the bottom row, so device
+// coordinates are the platform's (origin bottom left, y up).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "pm/pmtypes.h"
+
+namespace pm::gpi {
+
+class Surface {
+ public:
+  Surface() = default;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  void Create(int cx, int cy, int bits);  // bits 8 or 32
+  int Width() const { return cx_; }
+  int Height() const { return cy_; }
+  int Bits() const { return bits_; }
+  size_t Stride() const { return stride_; }
+  uint8_t* Row(int y) { return pixels_.data() + size_t(y) * stride_; }
+  const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * stride_; }
+  uint32_t PixelMask() const { return bits_ == 8 ? 0xffu : 0xffffffu; }
+
+  uint32_t MapRGB(uint32_t rgb);             // device pixel nearest to 0x00RRGGBB
+  uint32_t ToRGB(uint32_t pixel) const;      // 0x00RRGGBB of a device pixel
+  uint32_t RawPixel(int x, int y) const;     // caller checks bounds
+  const std::array<uint32_t, 256>& Palette() const { return palette_; }
+
+  // Changed area since the last TakeDirty, for drivers that present only what changed.
+  void AddDirty(const RECTL& r);
+  bool TakeDirty(RECTL* r);
+
+  std::mutex& Lock() { return lock_; }  // held while pixels are read or written
+
+ private:
+  int cx_ = 0, cy_ = 0, bits_ = 32;
+  size_t stride_ = 0;
+  std::vector<uint8_t> pixels_;
+  std::array<uint32_t, 256> palette_{};
+  std::vector<int16_t> nearest_;  // 15-bit RGB -> index cache for 8-bit surfaces, -1 unknown
+  RECTL dirty_{0, 0, 0, 0};
+  bool hasDirty_ = false;
+  std::mutex lock_;
+};
+
+}  // namespace pm::gpi

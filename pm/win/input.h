@@ -1,0 +1,36 @@
+// Mouse and keyboard input: raw events in desktop coordinates are routed when a queue asks for
+// input, so a message is addressed by the window layout at the time it is taken, as on the
+// platform's single system queue.
+#pragma once
+
+#include "window.h"
+
+namespace pm::win {
+
+struct MsgFilter {
+  HWND hwnd;
+  ULONG first, last;
+  bool Matches(const QMSG& m) const;
+  bool MatchesMsg(ULONG msg) const;
+};
+
+// Takes the next input message for q (lock held; may release it to hit-test).
+bool TakeInput(Lock& lk, Queue* q, const MsgFilter& f, bool remove, QMSG* out);
+bool InputPendingFor(Queue* q);  // lock held
+
+// Injection, used by the test API and by drivers with real input (lock NOT held).
+void InjectMouseMove(LONG x, LONG y);
+void InjectMouseButton(int button, bool down);
+void InjectKey(bool down, USHORT vk, USHORT ch, UCHAR scan);
+
+// Pointer shapes (the resource loader adds loaded pointers through RegisterPointer).
+struct PointerImage {
+  LONG cx = 32, cy = 32;
+  LONG xHotspot = 0, yHotspot = 0;
+  ULONG systemId = 0;  // SPTR_ value for system pointers
+  std::vector<uint32_t> argb;  // cx*cy pixels, bottom row first; empty for the built-in shapes
+};
+HPOINTER RegisterPointer(std::unique_ptr<PointerImage> image);
+const PointerImage* FindPointer(HPOINTER hptr);  // lock NOT held; valid until destroyed
+
+}  // namespace pm::win
