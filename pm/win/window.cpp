@@ -100,9 +100,10 @@ void SendDestroy(HWND hwnd) {
       kids.emplace_back(c->hwnd, c->queue == CurrentQueue());
     }
   }
-  for (auto [child, local] : kids) {
-    if (local) SendDestroy(child);
-    else RunOnOwner(child, [child] { DestroyLocal(child); });
+  for (const auto& [child, local] : kids) {
+    const HWND target = child;
+    if (local) SendDestroy(target);
+    else RunOnOwner(target, [target] { DestroyLocal(target); });
   }
 }
 
