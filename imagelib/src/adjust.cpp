@@ -224,6 +224,41 @@ int TovAdjustBrightnessContrast(TovProgress* progress, TovImage* image, int32_t 
   return TOV_OK;
 }
 
+namespace {
+
+// One band of block rows of a mosaic, PX bytes per pixel: sums per block, then the means written.
+template <int PX>
+void MosaicBand(TovImage* image, int64_t y0, int64_t y1, int64_t n, std::vector<int64_t>& sums) {
+  const int64_t w = image->width;
+  std::fill(sums.begin(), sums.end(), 0);
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint8_t* p = TovGetRowAddress(image, static_cast<int32_t>(y));
+    int64_t* s = sums.data();
+    for (int64_t x0 = 0; x0 < w; x0 += n, s += PX) {
+      const int64_t x1 = std::min(x0 + n, w);
+      for (int64_t x = x0; x < x1; ++x)
+        for (int k = 0; k < PX; ++k) s[k] += p[x * PX + k];
+    }
+  }
+  uint8_t mean[PX];
+  for (int64_t x0 = 0, b = 0; x0 < w; x0 += n, ++b) {
+    const int64_t count = (std::min(x0 + n, w) - x0) * (y1 - y0);
+    for (int k = 0; k < PX; ++k) sums[static_cast<size_t>(b * PX + k)] /= count;
+  }
+  for (int64_t y = y0; y < y1; ++y) {
+    uint8_t* p = TovGetRowAddress(image, static_cast<int32_t>(y));
+    const int64_t* s = sums.data();
+    for (int64_t x0 = 0; x0 < w; x0 += n, s += PX) {
+      for (int k = 0; k < PX; ++k) mean[k] = static_cast<uint8_t>(s[k]);
+      const int64_t x1 = std::min(x0 + n, w);
+      for (int64_t x = x0; x < x1; ++x)
+        for (int k = 0; k < PX; ++k) p[x * PX + k] = mean[k];
+    }
+  }
+}
+
+}  // namespace
+
 int TovMosaic(TovProgress* progress, TovImage* image, int32_t n) {
   TovProgressEnd end(progress);
   const bool gray = image->bitCount == 8 && image->model == TOV_MODEL_GRAY;
@@ -241,26 +276,8 @@ int TovMosaic(TovProgress* progress, TovImage* image, int32_t n) {
   uint32_t done = 0;
   for (int64_t y0 = 0; y0 < h; y0 += n, ++done) {
     const int64_t y1 = std::min<int64_t>(y0 + n, h);
-    std::fill(sums.begin(), sums.end(), 0);
-    // Walks the blocks of a row: f(block, first byte, bytes of the block in this row).
-    auto blocks = [&](auto&& f) {
-      for (int64_t x0 = 0, b = 0; x0 < w; x0 += n, ++b) f(static_cast<size_t>(b), x0 * px, (std::min<int64_t>(x0 + n, w) - x0) * px);
-    };
-    for (int64_t y = y0; y < y1; ++y) {
-      const uint8_t* p = TovGetRowAddress(image, static_cast<int32_t>(y));
-      blocks([&](size_t b, int64_t first, int64_t bytes) {
-        for (int64_t i = 0; i < bytes; ++i) sums[b * px + static_cast<size_t>(i % px)] += p[first + i];
-      });
-    }
-    blocks([&](size_t b, int64_t, int64_t bytes) {
-      for (int k = 0; k < px; ++k) sums[b * px + k] /= (bytes / px) * (y1 - y0);
-    });
-    for (int64_t y = y0; y < y1; ++y) {
-      uint8_t* p = TovGetRowAddress(image, static_cast<int32_t>(y));
-      blocks([&](size_t b, int64_t first, int64_t bytes) {
-        for (int64_t i = 0; i < bytes; ++i) p[first + i] = static_cast<uint8_t>(sums[b * px + static_cast<size_t>(i % px)]);
-      });
-    }
+    if (gray) MosaicBand<1>(image, y0, y1, n, sums);
+    else MosaicBand<3>(image, y0, y1, n, sums);
     if (TovReportProgress(progress, done + 1, blockRows)) return TOV_ERR_CANCELLED;
   }
   return TOV_OK;

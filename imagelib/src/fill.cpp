@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -25,6 +26,51 @@ void CopyPixel(const uint8_t* src, int32_t from, uint8_t* dst, int32_t to, int b
   }
 }
 
+void FloorDiv(int64_t n, int64_t d, int64_t& q, int64_t& r) {
+  q = n / d;
+  r = n % d;
+  if (r < 0) {
+    --q;
+    r += d;
+  }
+}
+
+// One row of the gradient: a + (t - lo) * (b - a) / (hi - lo) per channel, with the quotient
+// carried from column to column instead of divided anew, since the position moves along a row by
+// one of very few steps.
+template <int C>
+void GradientRow(uint8_t* row, int32_t w, int64_t rowTerm, const int64_t* columnTerm, int64_t lo, int64_t hi,
+                 int64_t range, const int64_t* a, const int64_t* b) {
+  int64_t span[C], sign[C], q[C], r[C], dq[C] = {}, dr[C] = {};
+  int64_t t = rowTerm + columnTerm[0], lastStep = INT64_MIN;
+  for (int k = 0; k < C; ++k) {
+    span[k] = std::llabs(b[k] - a[k]);
+    sign[k] = b[k] >= a[k] ? 1 : -1;
+    FloorDiv((t - lo) * span[k], range, q[k], r[k]);
+  }
+  for (int32_t x = 0; x < w; ++x) {
+    if (x > 0) {
+      const int64_t step = columnTerm[x] - columnTerm[x - 1];
+      t += step;
+      if (step != lastStep) {
+        lastStep = step;
+        for (int k = 0; k < C; ++k) FloorDiv(step * span[k], range, dq[k], dr[k]);
+      }
+      for (int k = 0; k < C; ++k) {
+        q[k] += dq[k];
+        r[k] += dr[k];
+        if (r[k] >= range) {
+          ++q[k];
+          r[k] -= range;
+        }
+      }
+    }
+    uint8_t* p = row + static_cast<size_t>(x) * C;
+    for (int k = 0; k < C; ++k)
+      p[k] = static_cast<uint8_t>(t <= lo ? a[k] : t >= hi ? b[k] : a[k] + sign[k] * q[k]);
+  }
+}
+
 }  // namespace
 
 int TovGradientFill(TovProgress* progress, TovImage* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -42,7 +88,6 @@ int TovGradientFill(TovProgress* progress, TovImage* image, int32_t x0, int32_t 
     start[0] = startValue;
     finish[0] = endValue;
   }
-  const int channels = gray ? 1 : 3;
   const int32_t w = image->width;
   auto put = [&](uint8_t* row, int32_t x, const int64_t* c) {
     if (gray) row[x] = static_cast<uint8_t>(c[0]);
@@ -58,7 +103,6 @@ int TovGradientFill(TovProgress* progress, TovImage* image, int32_t x0, int32_t 
   const int64_t lo = std::min(t0, t1), hi = std::max(t0, t1);
   const int64_t* a = t0 < t1 ? start : finish;
   const int64_t* b = t0 < t1 ? finish : start;
-  int64_t c[3];
   // One of the two terms of the position depends only on the column: take it from a table.
   const bool steep = std::llabs(dx) < std::llabs(dy);
   std::vector<int64_t> columnTerm;
@@ -68,20 +112,11 @@ int TovGradientFill(TovProgress* progress, TovImage* image, int32_t x0, int32_t 
     return TOV_ERR_NOMEMORY;
   }
   for (int32_t x = 0; x < w; ++x) columnTerm[x] = steep ? (x * dx * 4096) / dy : int64_t{x} * 4096;
+  const int64_t range = hi - lo;
   for (int32_t y = 0; y < image->height; ++y) {
-    uint8_t* row = TovGetRowAddress(image, y);
     const int64_t rowTerm = steep ? int64_t{y} * 4096 : (y * dy * 4096) / dx;
-    for (int32_t x = 0; x < w; ++x) {
-      const int64_t t = rowTerm + columnTerm[x];
-      if (t <= lo) {
-        put(row, x, a);
-      } else if (t >= hi) {
-        put(row, x, b);
-      } else {
-        for (int k = 0; k < channels; ++k) c[k] = a[k] + (t - lo) * (b[k] - a[k]) / (hi - lo);
-        put(row, x, c);
-      }
-    }
+    if (gray) GradientRow<1>(TovGetRowAddress(image, y), w, rowTerm, columnTerm.data(), lo, hi, range, a, b);
+    else GradientRow<3>(TovGetRowAddress(image, y), w, rowTerm, columnTerm.data(), lo, hi, range, a, b);
   }
   return TOV_OK;
 }

@@ -69,6 +69,35 @@ TEST(Gradient, LongLinesOnWideImagesDoNotOverflow) {
   EXPECT_EQ(TovGetRowAddress(img.get(), 0)[1999], 255);
 }
 
+// The gradient's rule, pixel by pixel.
+int64_t Pos(int64_t x, int64_t y, int64_t dx, int64_t dy) {
+  return std::llabs(dx) < std::llabs(dy) ? y * 4096 + (x * dx * 4096) / dy : x * 4096 + (y * dy * 4096) / dx;
+}
+
+TEST(Gradient, MatchesTheRuleForAnyDirection) {
+  const int lines[][4] = {{0, 0, 37, 5}, {30, 20, 2, 1}, {5, 2, 9, 31}, {33, 29, 31, 0}, {3, 3, -40, 50}, {0, 9, 0, 0}};
+  const TovColor s{250, 3, 128}, e{0, 200, 129};
+  for (const auto& l : lines) {
+    auto img = Make(40, 30, 24, TOV_MODEL_TRUECOLOR);
+    ASSERT_EQ(TovGradientFill(nullptr, img.get(), l[0], l[1], l[2], l[3], 0, 0, e, 0, s), TOV_OK);
+    const int64_t dx = l[2] - l[0], dy = l[3] - l[1];
+    const int64_t t0 = Pos(l[0], l[1], dx, dy), t1 = Pos(l[2], l[3], dx, dy);
+    const int64_t lo = std::min(t0, t1), hi = std::max(t0, t1);
+    const TovColor A = t0 < t1 ? s : e, B = t0 < t1 ? e : s;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const int64_t t = Pos(x, y, dx, dy);
+        auto lerp = [&](int av, int bv) {
+          return t <= lo ? av : t >= hi ? bv : static_cast<int>(av + (t - lo) * (bv - av) / (hi - lo));
+        };
+        const uint8_t* p = TovGetRowAddress(img.get(), y) + 3 * x;
+        ASSERT_EQ(p[0], lerp(A.blue, B.blue)) << x << "," << y << " line " << l[0] << "," << l[1];
+        ASSERT_EQ(p[1], lerp(A.green, B.green)) << x << "," << y;
+        ASSERT_EQ(p[2], lerp(A.red, B.red)) << x << "," << y;
+      }
+  }
+}
+
 TEST(FillMasked, FillsTheCoveredPartAtEveryDepth) {
   TovImage* raw = nullptr;
   TovCreateImage(&raw, 3, 3, 8, 0, 0, TOV_MODEL_GRAY);
