@@ -15,6 +15,12 @@
 
 #include "tov/image.h"
 
+// Bytes per read and write block. Fuzz builds make it small and odd, so that every input
+// crosses block ends at every alignment and every overrun of reserved room shows.
+#ifndef FMTIO_BLOCK
+#define FMTIO_BLOCK (1 << 16)
+#endif
+
 namespace fmtio {
 
 inline uint16_t LoadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -27,7 +33,7 @@ inline void StoreLE16(uint8_t* p, uint32_t v) {
 // Bytes read ahead are given back to the stream (when it can seek) when the reader goes.
 class ByteReader {
  public:
-  explicit ByteReader(FILE* stream, size_t bufferSize = 1 << 16) : stream_(stream), buf_(bufferSize) {}
+  explicit ByteReader(FILE* stream, size_t bufferSize = FMTIO_BLOCK) : stream_(stream), buf_(bufferSize) {}
   ~ByteReader() {
     if (end_ > pos_) fseeko(stream_, -static_cast<off_t>(end_ - pos_), SEEK_CUR);
   }
@@ -103,7 +109,7 @@ class ByteReader {
 // every byte reached it.
 class ByteWriter {
  public:
-  explicit ByteWriter(FILE* stream, size_t bufferSize = 1 << 16) : stream_(stream), buf_(bufferSize) {}
+  explicit ByteWriter(FILE* stream, size_t bufferSize = FMTIO_BLOCK) : stream_(stream), buf_(bufferSize) {}
   ByteWriter(const ByteWriter&) = delete;
   ByteWriter& operator=(const ByteWriter&) = delete;
   ~ByteWriter() { Drain(); }
