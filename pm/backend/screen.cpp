@@ -28,12 +28,14 @@ bool ParseScreenSpec(const std::string& text, ScreenSpec* spec, std::string* err
   ScreenSpec s;
   std::string driver = text.substr(0, text.find(':'));
   std::string mode = text.find(':') == std::string::npos ? "" : text.substr(text.find(':') + 1);
+#ifndef PM_HAVE_SDL
   if (driver == "sdl") {
     if (error) *error = "the sdl screen driver is not part of this build";
     return false;
   }
-  if (driver != "headless") {
-    if (error) *error = "unknown screen driver \"" + driver + "\" (use headless:WIDTHxHEIGHTxBITS)";
+#endif
+  if (driver != "headless" && driver != "sdl") {
+    if (error) *error = "unknown screen driver \"" + driver + "\" (use sdl, or headless:WIDTHxHEIGHTxBITS)";
     return false;
   }
   if (!mode.empty()) {
@@ -54,10 +56,24 @@ bool ParseScreenSpec(const std::string& text, ScreenSpec* spec, std::string* err
 bool OpenScreen(const std::string& text, std::string* error) {
   ScreenSpec spec;
   if (!ParseScreenSpec(text, &spec, error)) return false;
+  std::unique_ptr<ScreenDriver> d;
+  if (spec.driver == "sdl") {
+    d = CreateSdl(spec, error);
+    if (!d) return false;
+  } else {
+    d = CreateHeadless(spec);
+  }
   std::lock_guard g(screenLock);
-  current = CreateHeadless(spec);
+  current = std::move(d);
   return true;
 }
+
+#ifndef PM_HAVE_SDL
+std::unique_ptr<ScreenDriver> CreateSdl(const ScreenSpec&, std::string* error) {
+  if (error) *error = "the sdl screen driver is not part of this build";
+  return nullptr;
+}
+#endif
 
 ScreenDriver& Screen() {
   std::lock_guard g(screenLock);
@@ -71,10 +87,24 @@ ScreenDriver& Screen() {
         spec = ScreenSpec{};
       }
     } else {
-      // No display driver is built in yet, so an unset PM_SCREEN means the headless screen.
+      // The program's own screen is a window on the Linux desktop.
       spec = ScreenSpec{};
+#ifdef PM_HAVE_SDL
+      spec.driver = "sdl";
+#else
+      std::fprintf(stderr, "PM: built without the sdl screen driver; the screen is in memory only\n");
+#endif
     }
-    current = CreateHeadless(spec);
+    if (spec.driver == "sdl") {
+      current = CreateSdl(spec, &error);
+      if (!current) {
+        std::fprintf(stderr, "PM: %s.\nPM: set DISPLAY to an X display, or PM_SCREEN=headless to run without one.\n",
+                     error.c_str());
+        std::exit(1);
+      }
+    } else {
+      current = CreateHeadless(spec);
+    }
   }
   return *current;
 }

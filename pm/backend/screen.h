@@ -1,7 +1,7 @@
 // Screen drivers. The layer draws into the driver's framebuffer and tells the driver which area
 // changed; a driver with a real display presents it and feeds its input to the layer through the
 // input functions of pm/win/input.h. PM_SCREEN chooses the driver: "headless:WxHxB" (B is 24 or
-// 8), or "sdl" once that driver is built in.
+// 8), or "sdl" / "sdl:WxH" (a window of that size; the default when PM_SCREEN is not set).
 #pragma once
 
 #include <memory>
@@ -37,6 +37,8 @@ class ScreenDriver {
 };
 
 std::unique_ptr<ScreenDriver> CreateHeadless(const ScreenSpec& spec);
+// The SDL window as the screen; nullptr (with a message) when no display can be opened.
+std::unique_ptr<ScreenDriver> CreateSdl(const ScreenSpec& spec, std::string* error);
 
 // The process's screen: opened on first use from PM_SCREEN, or replaced by the test API.
 ScreenDriver& Screen();

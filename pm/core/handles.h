@@ -13,7 +13,8 @@ namespace pm::core {
 
 enum class Kind : uint32_t {
   None = 0, Window, Queue, Anchor, Enum, PresSpace, DevContext, Region, Bitmap, Palette, Pointer, Accel,
-  Module, Font, Atom, Semaphore, Menu, Help, Other
+  Module, Font, Atom, Semaphore, Menu, Help, Other,
+  RemoteWindow = 30  // a window of another process of the session (ipc/)
 };
 
 constexpr uint32_t kKindShift = 26, kGenShift = 16;

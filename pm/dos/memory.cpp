@@ -10,7 +10,9 @@
 #include <mutex>
 #include <string>
 
+#include "memory.h"
 #include "pm/pmdos.h"
+#include "pm/pmipc.h"
 
 namespace {
 
@@ -23,16 +25,18 @@ struct MemObject {
   int fd = -1;
   std::string name;  // upper-cased, shared named blocks only
   int uses = 1;
+  ULONG flag = 0;  // as allocated
 };
 
 struct MemState {
   std::mutex lock;
   std::map<uintptr_t, MemObject> objects;  // by base address
+  uintptr_t (*place)(size_t) = nullptr;    // placement of unnamed giveable or gettable blocks
 };
 
 MemState& S() {
-  static MemState s;
-  return s;
+  static MemState* s = new MemState;  // lives for the process: other threads may use it during exit
+  return *s;
 }
 
 size_t PageSize() {
@@ -81,7 +85,7 @@ PM_EXTERN_C APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
   if (p == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
   MemState& s = S();
   std::lock_guard guard(s.lock);
-  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, false, -1, {}, 1};
+  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, false, -1, {}, 1, flag};
   *ppb = p;
   return NO_ERROR;
 }
@@ -108,12 +112,17 @@ PM_EXTERN_C APIRET DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG f
     return ERROR_NOT_ENOUGH_MEMORY;
   }
   const int prot = (flag & PAG_COMMIT) ? Protection(flag) : PROT_NONE;
-  void* p = mmap(nullptr, size, prot, MAP_SHARED, fd, 0);
+  // Blocks that may go to another process sit where that process has nothing, so they keep
+  // their address there.
+  void* want = nullptr;
+  if (name.empty() && s.place) want = reinterpret_cast<void*>(s.place(size));
+  void* p = want ? mmap(want, size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, 0) : MAP_FAILED;
+  if (p == MAP_FAILED) p = mmap(nullptr, size, prot, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) {
     close(fd);
     return ERROR_NOT_ENOUGH_MEMORY;
   }
-  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, true, fd, name, 1};
+  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, true, fd, name, 1, flag};
   *ppb = p;
   return NO_ERROR;
 }
@@ -171,4 +180,73 @@ PM_EXTERN_C APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag) {
   if (!(flag & (fPERM | PAG_DEFAULT))) return ERROR_INVALID_PARAMETER;
   const int prot = (flag & PAG_DEFAULT) ? PROT_READ | PROT_WRITE : Protection(flag);
   return mprotect(addr, len, prot) == 0 ? NO_ERROR : ERROR_INVALID_ADDRESS;
+}
+
+// ---- For the parts of the layer that hand blocks to other processes --------------------------
+
+namespace pm::dos {
+
+bool FindBlock(const void* p, BlockInfo* out) {
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  uintptr_t base = 0;
+  MemObject* obj = Containing(s, reinterpret_cast<uintptr_t>(p), 1, &base);
+  if (!obj) return false;
+  *out = BlockInfo{base, obj->size, obj->shared, obj->fd, obj->flag};
+  return true;
+}
+
+APIRET AddBlockUse(const void* base) {
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  auto it = s.objects.find(reinterpret_cast<uintptr_t>(base));
+  if (it == s.objects.end()) return ERROR_INVALID_ADDRESS;
+  ++it->second.uses;
+  return NO_ERROR;
+}
+
+APIRET AdoptSharedBlock(int fd, size_t size, ULONG flag, uintptr_t want, void** out) {
+  *out = nullptr;
+  if (fd < 0 || size == 0 || size % PageSize() != 0) {
+    if (fd >= 0) close(fd);
+    return ERROR_INVALID_PARAMETER;
+  }
+  const int prot = Protection(flag & fPERM) != PROT_NONE ? Protection(flag & fPERM) : PROT_READ;
+  void* p = want ? mmap(reinterpret_cast<void*>(want), size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, 0)
+                 : mmap(nullptr, size, prot, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED || (want && reinterpret_cast<uintptr_t>(p) != want)) {
+    if (p != MAP_FAILED) munmap(p, size);  // an old kernel that took the address as a hint
+    close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, true, fd, {}, 1, (flag & fPERM) | PAG_COMMIT | OBJ_GIVEABLE};
+  *out = p;
+  return NO_ERROR;
+}
+
+void SetSharedPlacement(uintptr_t (*place)(size_t)) {
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  s.place = place;
+}
+
+}  // namespace pm::dos
+
+PM_EXTERN_C APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {
+  if (!pcb || !pFlag) return ERROR_INVALID_PARAMETER;
+  MemState& s = S();
+  std::lock_guard guard(s.lock);
+  uintptr_t base = 0;
+  const uintptr_t p = reinterpret_cast<uintptr_t>(pb);
+  MemObject* obj = Containing(s, p, 1, &base);
+  if (!obj) return ERROR_INVALID_ADDRESS;
+  const size_t left = base + obj->size - p;
+  *pcb = static_cast<ULONG>(std::min<size_t>(*pcb, left));
+  ULONG f = obj->flag & (fPERM | PAG_COMMIT);
+  if (obj->shared) f |= PAG_SHARED;
+  if (p == base) f |= PAG_BASE;
+  *pFlag = f;
+  return NO_ERROR;
 }

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/handles.h"
+#include "gstate.h"
 #include "raster.h"
 #include "win/paint.h"
 
@@ -78,6 +79,17 @@ bool EndPaintPS(HPS hps, bool* release) {
   return true;
 }
 
+HPS AddPS(std::unique_ptr<PresSpace> ps) {
+  PresSpace* raw = ps.get();
+  HPS h = Table().Add(std::move(ps));
+  if (h) raw->hps = h;
+  return h;
+}
+
+std::unique_ptr<PresSpace> RemovePS(HPS hps) { return Table().Remove(hps); }
+
+PresSpace* FindPS(HPS hps) { return Table().Get(hps); }
+
 PresSpace* UsePS(HPS hps) {
   PresSpace* ps = Table().Get(hps);
   if (!ps) {
@@ -92,8 +104,10 @@ PresSpace* UsePS(HPS hps) {
 }
 
 const Region& EffectiveClip(PresSpace* ps, Region& scratch) {
-  if (!ps->painting) return ps->clip;
-  scratch = ps->clip & ps->paint;
+  const bool app = HasGpiClip(ps);
+  if (!ps->painting && !app) return ps->clip;
+  scratch = ps->painting ? ps->clip & ps->paint : ps->clip;
+  if (app) ApplyGpiClip(ps, scratch);
   return scratch;
 }
 
@@ -108,7 +122,7 @@ PM_EXTERN_C BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
   PresSpace* ps = UsePS(hps);
   if (!ps) return FALSE;
   uint32_t rgb;
-  if (!ps->colors.Resolve(lColor, lColor == CLR_BACKGROUND, &rgb)) {
+  if (!ResolveRGB(ps, lColor, lColor == CLR_BACKGROUND, &rgb)) {
     SetError(PMERR_INV_COLOR_ATTR);
     return FALSE;
   }
@@ -118,7 +132,7 @@ PM_EXTERN_C BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
   Region scratch;
   const Region& clip = EffectiveClip(ps, scratch);
   std::lock_guard s(ps->surface->Lock());
-  FillRect(*ps->surface, r, clip, ps->surface->MapRGB(rgb), FM_OVERPAINT);
+  FillRect(*ps->surface, r, clip, PixelOfRGB(ps, rgb), FM_OVERPAINT);
   return TRUE;
 }
 
@@ -136,7 +150,7 @@ auto WithPS(HPS hps, F&& f, decltype(f(std::declval<PresSpace*>())) fail) {
 PM_EXTERN_C BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor) {
   return WithPS(hps, [&](PresSpace* ps) -> BOOL {
     uint32_t rgb;
-    if (!ps->colors.Resolve(lColor, false, &rgb)) {
+    if (!ResolveRGB(ps, lColor, false, &rgb)) {
       SetError(PMERR_INV_COLOR_ATTR);
       return FALSE;
     }
@@ -150,7 +164,7 @@ PM_EXTERN_C LONG APIENTRY GpiQueryColor(HPS hps) {
 PM_EXTERN_C BOOL APIENTRY GpiSetBackColor(HPS hps, LONG lColor) {
   return WithPS(hps, [&](PresSpace* ps) -> BOOL {
     uint32_t rgb;
-    if (!ps->colors.Resolve(lColor, true, &rgb)) {
+    if (!ResolveRGB(ps, lColor, true, &rgb)) {
       SetError(PMERR_INV_COLOR_ATTR);
       return FALSE;
     }
@@ -239,7 +253,7 @@ PM_EXTERN_C BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG 
 PM_EXTERN_C LONG APIENTRY GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
   return WithPS(hps, [&](PresSpace* ps) -> LONG {
     uint32_t rgb;
-    if (!ps->colors.Resolve(lColorIndex, false, &rgb)) {
+    if (!ResolveRGB(ps, lColorIndex, false, &rgb)) {
       SetError(PMERR_INV_COLOR_INDEX);
       return RGB_ERROR;
     }
@@ -248,21 +262,5 @@ PM_EXTERN_C LONG APIENTRY GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
 }
 
 PM_EXTERN_C LONG APIENTRY GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
-  return WithPS(hps, [&](PresSpace* ps) -> LONG {
-    if (ps->colors.rgbMode) return lRgbColor & 0xffffff;
-    LONG best = 0;
-    long bestD = -1;
-    size_t n = ps->colors.entries.empty() ? 16 : ps->colors.entries.size();
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t c = ps->colors.entries.empty() ? DefaultColorRGB(LONG(i)) : ps->colors.entries[i];
-      long dr = long((c >> 16) & 255) - ((lRgbColor >> 16) & 255), dg = long((c >> 8) & 255) - ((lRgbColor >> 8) & 255),
-           db = long(c & 255) - (lRgbColor & 255);
-      long d = dr * dr + dg * dg + db * db;
-      if (bestD < 0 || d < bestD) {
-        bestD = d;
-        best = LONG(i);
-      }
-    }
-    return best;
-  }, CLR_ERROR);
+  return WithPS(hps, [&](PresSpace* ps) -> LONG { return ColorIndexOf(ps, uint32_t(lRgbColor) & 0xffffff); }, CLR_ERROR);
 }

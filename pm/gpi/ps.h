@@ -4,6 +4,7 @@
 // engine adds DC kinds (memory, printer) and attributes here.
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 #include "colors.h"
@@ -11,6 +12,9 @@
 #include "surface.h"
 
 namespace pm::gpi {
+
+struct TextState;  // fonts and character attributes (font.h)
+struct GpiState;   // device context, bitmap, palette, drawing attributes, clipping (gstate.h)
 
 struct PresSpace {
   HPS hps = 0;
@@ -28,6 +32,8 @@ struct PresSpace {
   LONG color = CLR_DEFAULT, backColor = CLR_DEFAULT;
   LONG mix = FM_DEFAULT, backMix = BM_DEFAULT;
   POINTL pos{0, 0};
+  std::shared_ptr<TextState> text;  // made on first use by the font engine
+  std::shared_ptr<GpiState> gs;     // made on first use by the graphics engine (GS() in gstate.h)
 };
 
 std::mutex& GpiLock();  // guards presentation spaces and regions; taken before the window lock
@@ -39,6 +45,11 @@ bool BeginPaintPS(HPS hps, HWND hwnd, const Region& devUpdate, bool ownsPS);
 // Leaves painting; true in *release when the PS was made by WinBeginPaint.
 bool EndPaintPS(HPS hps, bool* release);
 
+// Lock held: presentation spaces made by GpiCreatePS (not cached), and the lookup without refresh.
+HPS AddPS(std::unique_ptr<PresSpace> ps);
+std::unique_ptr<PresSpace> RemovePS(HPS hps);
+PresSpace* FindPS(HPS hps);
+
 // Lock held: the PS for hps with its clip brought up to date, or nullptr (error set).
 PresSpace* UsePS(HPS hps);
 // Lock held: the clip drawing must honour now.
@@ -47,5 +58,7 @@ const Region& EffectiveClip(PresSpace* ps, Region& scratch);
 // Region objects, for the window manager (lock NOT held).
 bool CopyRegion(HRGN hrgn, Region* out);
 bool StoreRegion(HRGN hrgn, const Region& r);
+// Lock held: the region object of hrgn, or nullptr (error set).
+Region* FindRegion(HRGN hrgn);
 
 }  // namespace pm::gpi

@@ -42,6 +42,14 @@ void FillSpan(P* p, int n, LONG mix, uint32_t pixel, uint32_t mask) {
 
 }  // namespace
 
+void MixSpan(Surface& s, LONG y, LONG x1, LONG x2, uint32_t pixel, LONG mix) {
+  const uint32_t mask = s.PixelMask();
+  if (s.Bits() == 8)
+    FillSpan(s.Row(y) + x1, x2 - x1, mix, pixel & mask, mask);
+  else
+    FillSpan(reinterpret_cast<uint32_t*>(s.Row(y)) + x1, x2 - x1, mix, pixel & mask, mask);
+}
+
 void FillRect(Surface& s, const RECTL& r, const Region& clip, uint32_t pixel, LONG mix) {
   RECTL bounds = RectIntersect(r, RECTL{0, 0, s.Width(), s.Height()});
   if (RectEmpty(bounds)) return;

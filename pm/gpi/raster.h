@@ -14,4 +14,8 @@ uint32_t MixPixel(LONG mix, uint32_t dst, uint32_t src, uint32_t mask);
 // surface lock.
 void FillRect(Surface& s, const RECTL& r, const Region& clip, uint32_t pixel, LONG mix = FM_OVERPAINT);
 
+// Mixes a device pixel into the half-open span [x1, x2) of row y, which the caller has clipped to
+// the surface. The caller holds the surface lock.
+void MixSpan(Surface& s, LONG y, LONG x1, LONG x2, uint32_t pixel, LONG mix);
+
 }  // namespace pm::gpi

@@ -19,6 +19,8 @@ Region* Get(HRGN h) {
 
 }  // namespace
 
+Region* FindRegion(HRGN hrgn) { return Get(hrgn); }
+
 bool CopyRegion(HRGN hrgn, Region* out) {
   std::lock_guard g(GpiLock());
   Region* r = Get(hrgn);

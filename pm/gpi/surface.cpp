@@ -10,6 +10,7 @@ void Surface::Create(int cx, int cy, int bits) {
   cx_ = std::max(cx, 1);
   cy_ = std::max(cy, 1);
   bits_ = bits == 8 ? 8 : 32;
+  maskOverride_ = 0;
   stride_ = size_t(cx_) * (bits_ / 8);
   stride_ = (stride_ + 3) & ~size_t(3);
   pixels_.assign(stride_ * size_t(cy_), 0);
@@ -43,7 +44,26 @@ uint32_t Surface::MapRGB(uint32_t rgb) {
     }
   }
   nearest_[key] = int16_t(best);
+  nearestUsed_ = true;
   return uint32_t(best);
+}
+
+void Surface::ForgetNearest() {
+  // Many entries change at once when a palette is realised or animated: clear the cache once.
+  if (nearestUsed_ && !nearest_.empty()) std::fill(nearest_.begin(), nearest_.end(), int16_t(-1));
+  nearestUsed_ = false;
+}
+
+void Surface::SetPalette(const uint32_t* rgb, int n) {
+  n = std::clamp(n, 0, 256);
+  for (int i = 0; i < 256; ++i) palette_[size_t(i)] = (i < n ? rgb[i] : n > 0 ? rgb[0] : 0) & 0xffffff;
+  ForgetNearest();
+}
+
+void Surface::SetPaletteEntry(int i, uint32_t rgb) {
+  if (i < 0 || i > 255) return;
+  palette_[size_t(i)] = rgb & 0xffffff;
+  ForgetNearest();
 }
 
 uint32_t Surface::ToRGB(uint32_t pixel) const { return bits_ == 8 ? palette_[pixel & 0xff] : pixel & 0xffffff; }

@@ -25,12 +25,18 @@ class Surface {
   size_t Stride() const { return stride_; }
   uint8_t* Row(int y) { return pixels_.data() + size_t(y) * stride_; }
   const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * stride_; }
-  uint32_t PixelMask() const { return bits_ == 8 ? 0xffu : 0xffffffu; }
+  uint32_t PixelMask() const { return maskOverride_ ? maskOverride_ : bits_ == 8 ? 0xffu : 0xffffffu; }
+  // Bitmaps of 1 and 4 bits keep mixes and raster operations inside their indexes.
+  void SetPixelMask(uint32_t mask) { maskOverride_ = mask; }
 
   uint32_t MapRGB(uint32_t rgb);             // device pixel nearest to 0x00RRGGBB
   uint32_t ToRGB(uint32_t pixel) const;      // 0x00RRGGBB of a device pixel
   uint32_t RawPixel(int x, int y) const;     // caller checks bounds
   const std::array<uint32_t, 256>& Palette() const { return palette_; }
+  // 8-bit surfaces: replaces palette entries (the hardware palette of the screen, the colour table
+  // of a bitmap). Entries beyond n repeat entry 0, so MapRGB never picks them.
+  void SetPalette(const uint32_t* rgb, int n);
+  void SetPaletteEntry(int i, uint32_t rgb);
 
   // Changed area since the last TakeDirty, for drivers that present only what changed.
   void AddDirty(const RECTL& r);
@@ -40,6 +46,9 @@ class Surface {
 
  private:
   int cx_ = 0, cy_ = 0, bits_ = 32;
+  uint32_t maskOverride_ = 0;
+  bool nearestUsed_ = false;  // nearest_ holds answers
+  void ForgetNearest();
   size_t stride_ = 0;
   std::vector<uint8_t> pixels_;
   std::array<uint32_t, 256> palette_{};

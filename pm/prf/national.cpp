@@ -63,12 +63,17 @@ Store NationalProfile() {
   const bool metric = !measurement || *measurement != 2;
   const bool clock24 = tfmt.find("%H") != std::string::npos || tfmt.find("%T") != std::string::npos ||
                        tfmt.find("%R") != std::string::npos || tfmt.find("%k") != std::string::npos;
-  std::string currency = Info(CRNCYSTR, loc);  // "-X" before the amount, "+X" after, ".X" for the radix
+  // The currency format bits: 1 the symbol follows the amount, 2 a blank between them, 4 the
+  // symbol stands in place of the decimal separator.
+  std::string currency = Info(CURRENCY_SYMBOL, loc);
+  const std::string position = Info(CRNCYSTR, loc);  // "-X" before the amount, "+X" after, ".X" the radix
   int currencyPos = 0;
-  if (!currency.empty() && (currency[0] == '-' || currency[0] == '+' || currency[0] == '.')) {
-    currencyPos = currency[0] == '+' ? 1 : 0;
-    currency.erase(0, 1);
-  }
+  if (!position.empty() && position[0] == '+') currencyPos |= 1;
+  if (!position.empty() && position[0] == '.') currencyPos |= 4;
+  if (currency.empty() && position.size() > 1) currency = position.substr(1);
+  if (const char* sep = nl_langinfo_l(P_SEP_BY_SPACE, loc); sep && *sep == 1) currencyPos |= 2;
+  int digits = 2;
+  if (const char* fd = nl_langinfo_l(FRAC_DIGITS, loc); fd && *fd >= 0 && *fd <= 9) digits = *fd;
   const char* app = "PM_National";
   store.Set(app, "iCountry", Text(country));
   store.Set(app, "iDate", Text(std::to_string(DateOrder(dfmt))));
@@ -82,7 +87,7 @@ Store NationalProfile() {
   store.Set(app, "sList", Text(decimal == "," ? ";" : ","));
   store.Set(app, "sCurrency", Text(currency));
   store.Set(app, "iCurrency", Text(std::to_string(currencyPos)));
-  store.Set(app, "iDigits", Text("2"));
+  store.Set(app, "iDigits", Text(std::to_string(digits)));
   store.Set(app, "iLzero", Text("1"));
   store.Set(app, "iMeasure", Text(metric ? "0" : "1"));
   freelocale(loc);

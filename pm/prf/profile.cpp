@@ -122,10 +122,25 @@ std::optional<Which> Target(HINI hini) {
   return std::nullopt;
 }
 
-Store Read(Which w) {
+// What a system profile file holds goes over the locale's values, key by key, so a file that
+// sets only "sDecimal" keeps the rest of "PM_National". The print system's default queue is
+// asked for only when "PM_SPOOLER" (or the list of applications) is read.
+Store Overlay(Store base, const Store& top) {
+  for (const App& a : top.apps)
+    for (const auto& kv : a.keys) base.Set(a.name, kv.first, kv.second);
+  return base;
+}
+
+Store SystemBase(const char* app) {
+  Store s = SystemMemory();
+  if ((!app || std::strcmp(app, kSpoolerApp) == 0) && !s.Value(kSpoolerApp, "QUEUE")) AddSpoolerDefaults(s);
+  return s;
+}
+
+Store Read(Which w, const char* app = nullptr) {
   if (w == Which::User) return ReadFile(UserProfilePath());
-  if (std::string p = Env("PM_SYSTEM_PROFILE"); !p.empty()) return ReadFile(p);
-  return SystemMemory();
+  if (std::string p = Env("PM_SYSTEM_PROFILE"); !p.empty()) return Overlay(SystemBase(app), ReadFile(p));
+  return SystemBase(app);
 }
 
 bool Update(Which w, const std::function<void(Store&)>& change) {
@@ -136,13 +151,13 @@ bool Update(Which w, const std::function<void(Store&)>& change) {
 }
 
 // The profiles a query looks in, in order.
-std::vector<Store> Sources(HINI hini) {
+std::vector<Store> Sources(HINI hini, const char* app) {
   std::vector<Store> out;
   if (hini == HINI_PROFILE) {
     out.push_back(Read(Which::User));
-    out.push_back(Read(Which::System));
+    out.push_back(Read(Which::System, app));
   } else if (auto w = Target(hini)) {
-    out.push_back(Read(*w));
+    out.push_back(Read(*w, app));
   }
   return out;
 }
@@ -154,7 +169,7 @@ void AddName(std::vector<uint8_t>& list, const std::string& name) {
 
 // The data of (app, key), or the NUL-separated list of names when app or key is NULL.
 std::optional<std::vector<uint8_t>> Lookup(HINI hini, PCSZ app, PCSZ key) {
-  const std::vector<Store> stores = Sources(hini);
+  const std::vector<Store> stores = Sources(hini, app);
   if (stores.empty()) return std::nullopt;
   if (!app || !key) {
     std::vector<std::string> names;

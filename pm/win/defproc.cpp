@@ -1,6 +1,7 @@
 // The default window procedure.
 #include "core/error.h"
 #include "paint.h"
+#include "pm/pmhelp.h"
 
 using namespace pm::win;
 
@@ -73,6 +74,20 @@ PM_EXTERN_C MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, 
     case WM_CLOSE:
       WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
       return nullptr;
+
+    case WM_HELP:
+      pm::hlp::DefaultHelp(hwnd, mp1, mp2);  // the help manager, when the window has an instance
+      return nullptr;
+
+    case WM_MENUSELECT:
+      return MRFROMLONG(TRUE);  // the menu may post the item's command
+
+    case WM_TRANSLATEACCEL: {
+      // Up the parents, so the frames around the window try their tables.
+      HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+      if (parent && parent != HWND_DESKTOP && parent != HWND_OBJECT) return WinSendMsg(parent, msg, mp1, mp2);
+      return MRFROMLONG(FALSE);
+    }
 
     default:
       break;

@@ -6,9 +6,12 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "input.h"
+#include "ipc/hooks.h"
 #include "paint.h"
 
 namespace pm::win {
+
+BOOL (*TranslateAccelHook)(PQMSG) = nullptr;
 
 bool MsgFilter::MatchesMsg(ULONG msg) const {
   if (first == 0 && last == 0) return true;
@@ -205,6 +208,7 @@ using namespace pm::win;
 using pm::core::SetError;
 
 PM_EXTERN_C MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (pm::ipc::IsRemoteWindow(hwnd)) return pm::ipc::SendToRemote(hwnd, msg, mp1, mp2);
   Lock lk(Sys().lock);
   Window* w = Find(hwnd);
   if (!w) {
@@ -225,6 +229,7 @@ PM_EXTERN_C MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
 }
 
 PM_EXTERN_C BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (pm::ipc::IsRemoteWindow(hwnd)) return pm::ipc::PostToRemote(hwnd, msg, mp1, mp2);
   Lock lk(Sys().lock);
   Queue* q;
   if (!hwnd) {
@@ -274,6 +279,7 @@ PM_EXTERN_C BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG fir
     return FALSE;
   }
   Retrieve(q, pqmsg, MsgFilter{hwndFilter, first, last}, true, true);
+  if (pqmsg->msg == WM_CHAR && TranslateAccelHook) TranslateAccelHook(pqmsg);
   return pqmsg->msg != WM_QUIT;
 }
 
@@ -283,7 +289,9 @@ PM_EXTERN_C BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG fi
     SetError(PMERR_NO_MSG_QUEUE);
     return FALSE;
   }
-  return Retrieve(q, pqmsg, MsgFilter{hwndFilter, first, last}, (fl & PM_REMOVE) != 0, false);
+  if (!Retrieve(q, pqmsg, MsgFilter{hwndFilter, first, last}, (fl & PM_REMOVE) != 0, false)) return FALSE;
+  if (pqmsg && (fl & PM_REMOVE) && pqmsg->msg == WM_CHAR && TranslateAccelHook) TranslateAccelHook(pqmsg);
+  return TRUE;
 }
 
 PM_EXTERN_C BOOL APIENTRY WinWaitMsg(HAB, ULONG first, ULONG last) {

@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "gpi/colors.h"
 #include "gpi/raster.h"
+#include "ipc/hooks.h"
 #include "paint.h"
 
 namespace pm::win {
@@ -30,6 +31,11 @@ thread_local ThreadState thread;
 
 std::atomic<uint32_t> nextHab{1};
 
+std::vector<RegisterClassesFn>& ClassRegistrars() {
+  static std::vector<RegisterClassesFn> fns;
+  return fns;
+}
+
 void WakeAllQueues() {
   System& s = Sys();
   std::lock_guard g(s.lock);
@@ -37,6 +43,8 @@ void WakeAllQueues() {
 }
 
 }  // namespace
+
+SystemClassRegistrar::SystemClassRegistrar(RegisterClassesFn fn) { ClassRegistrars().push_back(fn); }
 
 System& Sys() {
   static System* system = new System;  // lives for the process; windows may outlive main()
@@ -130,6 +138,10 @@ PM_EXTERN_C HAB APIENTRY WinInitialize(ULONG) {
     EnsureReady(lk);
   }
   if (thread.initCount++ == 0) thread.hab = pm::core::MakeHandle(pm::core::Kind::Anchor, 1, (nextHab++ % 0xfffe) + 1);
+  static std::once_flag classesOnce;
+  std::call_once(classesOnce, [] {
+    for (RegisterClassesFn fn : ClassRegistrars()) fn(thread.hab);
+  });
   return thread.hab;
 }
 
@@ -209,6 +221,10 @@ PM_EXTERN_C BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
 }
 
 PM_EXTERN_C BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PID* ppid, TID* ptid) {
+  if (pm::ipc::IsRemoteWindow(hwnd)) {
+    if (ptid) *ptid = 0;
+    return pm::ipc::RemoteWindowProcess(hwnd, ppid) ? TRUE : FALSE;
+  }
   Lock lk(Sys().lock);
   Window* w = FindChecked(hwnd);
   if (!w) return FALSE;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "ipc/hooks.h"
 #include "paint.h"
 
 namespace pm::win {
@@ -157,6 +158,7 @@ BOOL DestroyLocal(HWND hwnd) {
     Lock lk(Sys().lock);
     if (Window* w = Find(hwnd)) FreeSubtree(w);
   }
+  ipc::WindowDestroyed(hwnd);
   FlushSyncPaint();
   return TRUE;
 }
@@ -523,11 +525,14 @@ pm::core::HandleTable<Enumeration>& Enums() {
 }  // namespace
 
 PM_EXTERN_C HENUM APIENTRY WinBeginEnumWindows(HWND hwnd) {
+  // The desktop is the session's: other processes' switch-listed windows follow this one's.
+  std::vector<HWND> remote = hwnd == HWND_DESKTOP ? pm::ipc::RemoteTopLevelWindows() : std::vector<HWND>();
   Lock lk(Sys().lock);
   Window* w = FindChecked(hwnd);
   if (!w) return 0;
   auto e = std::make_unique<Enumeration>();
   for (Window* c : w->children) e->list.push_back(c->hwnd);
+  e->list.insert(e->list.end(), remote.begin(), remote.end());
   return Enums().Add(std::move(e));
 }
 
@@ -540,7 +545,7 @@ PM_EXTERN_C HWND APIENTRY WinGetNextWindow(HENUM henum) {
   }
   while (e->next < e->list.size()) {
     HWND h = e->list[e->next++];
-    if (Find(h)) return h;  // windows destroyed since the snapshot are skipped
+    if (Find(h) || pm::ipc::IsRemoteWindow(h)) return h;  // windows destroyed since the snapshot are skipped
   }
   return 0;
 }
@@ -565,7 +570,9 @@ PM_EXTERN_C BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
   wp.fsStatus = WPM_TEXT;
   wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
   wp.cchText = ULONG(std::strlen(wp.pszText));
-  return WinSendMsg(hwnd, WM_SETWINDOWPARAMS, &wp, nullptr) ? TRUE : FALSE;
+  if (!WinSendMsg(hwnd, WM_SETWINDOWPARAMS, &wp, nullptr)) return FALSE;
+  pm::ipc::WindowTextChanged(hwnd, wp.pszText);  // switch entries follow the title
+  return TRUE;
 }
 
 PM_EXTERN_C LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {

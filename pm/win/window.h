@@ -163,10 +163,21 @@ MRESULT SendCrossThread(Lock& lk, Queue* target, SentMsg& sm);
 void RunOnOwner(HWND hwnd, const std::function<void()>& fn);
 void RemoveWindowFromQueue(Window* w);
 
+// Accelerator translation of a WM_CHAR about to be handed out by WinGetMsg / WinPeekMsg (lock NOT
+// held); set by the frame code.
+extern BOOL (*TranslateAccelHook)(PQMSG pqmsg);
+
 LONG SysValue(LONG index);  // lock held or not needed
 MRESULT DefWindowParams(HWND hwnd, ULONG msg, PWNDPARAMS wp);
 
 // Destruction internals.
 void DestroyQueueWindows(Queue* q);
+
+// The system's public classes (controls, frames) are registered by the first WinInitialize of the
+// process: each area adds its registration function with a static SystemClassRegistrar.
+using RegisterClassesFn = void (*)(HAB);
+struct SystemClassRegistrar {
+  explicit SystemClassRegistrar(RegisterClassesFn fn);
+};
 
 }  // namespace pm::win

@@ -336,8 +336,6 @@ typedef struct _FONTMETRICS {
 #define PMERR_INV_FONT_ATTRS 0x2064
 #define PMERR_INV_SETID 0x20C4
 #define PMERR_SETID_NOT_FOUND 0x2103
-#define PMERR_INV_IN_AREA 0x2085
-#define PMERR_INV_FACENAME 0x2062
 
 PM_EXTERN_C LONG APIENTRY GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
                                         LONG lMetricsLength, PFONTMETRICS afmMetrics);
@@ -360,3 +358,8 @@ PM_EXTERN_C BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, const CHAR* pch
 PM_EXTERN_C BOOL APIENTRY GpiQueryCharStringPos(HPS hps, ULONG ulOptions, LONG lCount, const CHAR* pchString,
                                                 const LONG* alXincrements, PPOINTL aptlPositions);
 PM_EXTERN_C BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
+
+// Device contexts, bitmaps and drawing.
+#include "pmdev.h"
+#include "pmbitmap.h"
+#include "pmgpidraw.h"

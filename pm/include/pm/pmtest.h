@@ -47,6 +47,10 @@ uint32_t ReadRawPixel(LONG x, LONG y);  // the stored value: XRGB, or the palett
 std::vector<uint32_t> ReadScreen();     // rows top to bottom, 0x00RRGGBB
 bool WriteScreenshot(const std::string& path);  // binary PPM (P6)
 
+// Files dropped from the desktop at desktop point (x, y), as the sdl driver delivers them
+// (pm::drg::DropFiles); true when the window under the point took the drop.
+bool DropFiles(LONG x, LONG y, const std::vector<std::string>& paths);
+
 // Recorders.
 std::vector<ULONG> Alarms();  // WA_* in order
 void ClearAlarms();

@@ -839,3 +839,6 @@ PM_EXTERN_C BOOL APIENTRY WinSubtractRect(HAB hab, PRECTL prclDst, const RECTL* 
 PM_EXTERN_C BOOL APIENTRY WinOffsetRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
 PM_EXTERN_C BOOL APIENTRY WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
 PM_EXTERN_C BOOL APIENTRY WinEqualRect(HAB hab, const RECTL* prcl1, const RECTL* prcl2);
+
+// Drawing helpers of the window system (borders, text, bitmaps, pointers, palettes).
+#include "pmwindraw.h"

@@ -1,0 +1,254 @@
+#include "blit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "nearest.h"
+
+namespace pm::gpi {
+namespace {
+
+inline uint32_t Rop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
+  switch (rop) {
+    case 0xCC: return s;
+    case 0xEE: return s | d;
+    case 0x88: return s & d;
+    case 0x66: return s ^ d;
+    case 0x44: return s & ~d;
+    case 0x33: return ~s;
+    case 0x11: return ~(s | d);
+    case 0xC0: return p & s;
+    case 0xBB: return ~s | d;
+    case 0xF0: return p;
+    case 0x5A: return p ^ d;
+    case 0x55: return ~d;
+    case 0x00: return 0;
+    case 0xFF: return ~0u;
+    default: break;
+  }
+  uint32_t r = 0;
+  if (rop & 0x80) r |= p & s & d;
+  if (rop & 0x40) r |= p & s & ~d;
+  if (rop & 0x20) r |= p & ~s & d;
+  if (rop & 0x10) r |= p & ~s & ~d;
+  if (rop & 0x08) r |= ~p & s & d;
+  if (rop & 0x04) r |= ~p & s & ~d;
+  if (rop & 0x02) r |= ~p & ~s & d;
+  if (rop & 0x01) r |= ~p & ~s & ~d;
+  return r;
+}
+
+template <class D, class S, class Conv>
+inline void Gather(D* dst, const S* src, const int32_t* col, LONG n, Conv conv) {
+  for (LONG i = 0; i < n; ++i) dst[i] = D(conv(src[col[i]]));
+}
+
+// Unscaled 8-bit rows whose table adds a constant: no byte overflows (the offset was checked
+// against the indexes in use), so eight pels add in one 64-bit step.
+void OffsetRow8(uint8_t* dst, const uint8_t* src, uint8_t offset, LONG n) {
+  const uint64_t add = uint64_t(offset) * 0x0101010101010101ull;
+  LONG i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, src + i, 8);
+    v += add;
+    std::memcpy(dst + i, &v, 8);
+  }
+  for (; i < n; ++i) dst[i] = uint8_t(src[i] + offset);
+}
+
+// Unscaled rows of 8-bit sources through a table, eight pels per step.
+void LutRow8(uint8_t* dst, const uint8_t* src, const uint8_t* lut, LONG n) {
+  LONG i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v = uint64_t(lut[src[i]]) | uint64_t(lut[src[i + 1]]) << 8 | uint64_t(lut[src[i + 2]]) << 16 |
+                 uint64_t(lut[src[i + 3]]) << 24 | uint64_t(lut[src[i + 4]]) << 32 | uint64_t(lut[src[i + 5]]) << 40 |
+                 uint64_t(lut[src[i + 6]]) << 48 | uint64_t(lut[src[i + 7]]) << 56;
+    std::memcpy(dst + i, &v, 8);
+  }
+  for (; i < n; ++i) dst[i] = lut[src[i]];
+}
+
+void LutRow32(uint32_t* dst, const uint8_t* src, const uint32_t* lut, LONG n) {
+  LONG i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t s4;
+    std::memcpy(&s4, src + i, 4);
+    dst[i] = lut[s4 & 0xff];
+    dst[i + 1] = lut[(s4 >> 8) & 0xff];
+    dst[i + 2] = lut[(s4 >> 16) & 0xff];
+    dst[i + 3] = lut[s4 >> 24];
+  }
+  for (; i < n; ++i) dst[i] = lut[src[i]];
+}
+
+}  // namespace
+
+void Blit(BlitJob& j) {
+  Surface& d = *j.dst;
+  const RECTL dr = RectIntersect(j.dstRect, RECTL{0, 0, d.Width(), d.Height()});
+  if (RectEmpty(dr)) return;
+  std::vector<RECTL> rects;
+  j.clip->ForEachRect([&](const RECTL& c) {
+    RECTL r = RectIntersect(c, dr);
+    if (!RectEmpty(r)) rects.push_back(r);
+  });
+  if (rects.empty()) return;
+  RECTL cb = rects.front();
+  for (const RECTL& r : rects) {
+    cb.xLeft = std::min(cb.xLeft, r.xLeft);
+    cb.xRight = std::max(cb.xRight, r.xRight);
+    cb.yBottom = std::min(cb.yBottom, r.yBottom);
+    cb.yTop = std::max(cb.yTop, r.yTop);
+  }
+  const bool useSrc = j.src && RopUsesSource(j.rop);
+  const LONG tw = j.dstRect.xRight - j.dstRect.xLeft, th = j.dstRect.yTop - j.dstRect.yBottom;
+  LONG sw = 0, sh = 0;
+  Surface copy;
+  const Surface* src = j.src;
+  RECTL sr = j.srcRect;
+  if (useSrc) {
+    sw = sr.xRight - sr.xLeft;
+    sh = sr.yTop - sr.yBottom;
+    if (sw <= 0 || sh <= 0) return;
+    if (src == &d) {
+      // Source and target on one surface may overlap: read from a copy.
+      RECTL part = RectIntersect(sr, RECTL{0, 0, src->Width(), src->Height()});
+      if (RectEmpty(part)) return;
+      copy.Create(part.xRight - part.xLeft, part.yTop - part.yBottom, src->Bits());
+      const size_t px = size_t(src->Bits() / 8);
+      for (LONG y = part.yBottom; y < part.yTop; ++y)
+        std::memcpy(copy.Row(y - part.yBottom), src->Row(y) + size_t(part.xLeft) * px,
+                    size_t(part.xRight - part.xLeft) * px);
+      sr = RECTL{sr.xLeft - part.xLeft, sr.yBottom - part.yBottom, sr.xRight - part.xLeft, sr.yTop - part.yBottom};
+      src = &copy;
+    }
+  }
+  const int dpx = d.Bits() / 8;
+  const uint32_t mask = d.PixelMask();
+
+  // Source column of every target column the clip can reach; columns whose source lies off the
+  // source surface are not drawn.
+  std::vector<int32_t> col;
+  LONG vx0 = cb.xLeft, vx1 = cb.xRight;
+  if (useSrc) {
+    col.resize(size_t(cb.xRight - cb.xLeft) + 1);
+    vx0 = cb.xRight;
+    vx1 = cb.xLeft;
+    for (LONG x = cb.xLeft; x <= cb.xRight; ++x) {
+      int64_t sx = sr.xLeft + int64_t(x - j.dstRect.xLeft) * sw / tw;
+      col[size_t(x - cb.xLeft)] = int32_t(std::clamp<int64_t>(sx, -1, src->Width()));
+      if (x < cb.xRight && sx >= 0 && sx < src->Width()) {
+        vx0 = std::min(vx0, x);
+        vx1 = std::max(vx1, x + 1);
+      }
+    }
+    if (vx1 <= vx0) return;
+  }
+  auto rowMap = [&](LONG y) -> int64_t { return sr.yBottom + int64_t(y - j.dstRect.yBottom) * sh / th; };
+  auto srcRow = [&](LONG y) -> int64_t {
+    int64_t sy = rowMap(y);
+    return sy >= 0 && sy < src->Height() ? sy : -1;
+  };
+
+  const bool copyOnly = j.rop == 0xCC && useSrc && !j.halftone && !(j.reduce && (sw > tw || sh > th));
+  const bool sameFormat = src && ((src->Bits() == 32 && d.Bits() == 32) || (src->Bits() == 8 && d.Bits() == 8 && j.lutIdentity));
+  std::optional<Nearest> nearest;
+  if (useSrc && src->Bits() == 32 && d.Bits() == 8 && !j.dstMono) nearest.emplace(d);
+  std::vector<uint32_t> sbuf(size_t(cb.xRight - cb.xLeft));
+  std::array<uint8_t, 256> lut8;
+  for (size_t v = 0; v < 256; ++v) lut8[v] = uint8_t(j.lut[v]);
+
+  // Converted source pels of row sy for target columns [x0, x1) into out.
+  auto sourceRow = [&](LONG sy, LONG y, LONG x0, LONG x1, uint32_t* out) {
+    const int32_t* c = col.data() + (x0 - cb.xLeft);
+    const LONG n = x1 - x0;
+    if (j.reduce && (sw > tw || sh > th)) {
+      // A shrunk 1-bit source keeps what the dropped pels held, by OR or AND.
+      const int64_t sy1 = std::clamp<int64_t>(rowMap(y + 1), sy + 1, src->Height());
+      for (LONG i = 0; i < n; ++i) {
+        LONG a = c[i], b = std::max<LONG>(a + 1, std::min<LONG>(c[i + 1], src->Width()));
+        uint32_t v = j.reduceAnd ? 1 : 0;
+        for (int64_t yy = sy; yy < sy1; ++yy)
+          for (LONG xx = a; xx < b; ++xx) {
+            uint32_t bit = src->Row(LONG(yy))[xx] & 1;
+            v = j.reduceAnd ? (v & bit) : (v | bit);
+          }
+        out[i] = j.lut[v];
+      }
+      return;
+    }
+    if (src->Bits() == 8) {
+      Gather(out, src->Row(sy), c, n, [&](uint8_t v) { return j.lut[v]; });
+    } else {
+      const uint32_t* s = reinterpret_cast<const uint32_t*>(src->Row(sy));
+      if (d.Bits() == 32)
+        Gather(out, s, c, n, [](uint32_t v) { return v; });
+      else if (j.dstMono)
+        Gather(out, s, c, n, [&](uint32_t v) { return (v & 0xffffff) == j.backRgb ? 0u : 1u; });
+      else
+        Gather(out, s, c, n, [&](uint32_t v) { return uint32_t((*nearest)(v)); });
+    }
+  };
+
+  for (const RECTL& r0 : rects) {
+    RECTL r{std::max(r0.xLeft, vx0), r0.yBottom, std::min(r0.xRight, vx1), r0.yTop};
+    if (r.xRight <= r.xLeft) continue;
+    const LONG n = r.xRight - r.xLeft;
+    int64_t prevSy = -1;
+    LONG prevY = 0;
+    bool drew = false;
+    for (LONG y = r.yBottom; y < r.yTop; ++y) {
+      int64_t sy = useSrc ? srcRow(y) : 0;
+      if (sy < 0) continue;
+      uint8_t* drow = d.Row(y) + size_t(r.xLeft) * size_t(dpx);
+      drew = true;
+      if (copyOnly) {
+        if (sy == prevSy && prevY == y - 1) {
+          // Upscaling repeats source rows: copy the target row just made.
+          std::memcpy(drow, d.Row(prevY) + size_t(r.xLeft) * size_t(dpx), size_t(n) * size_t(dpx));
+        } else if (sameFormat && sw == tw) {
+          std::memcpy(drow, src->Row(LONG(sy)) + size_t(col[size_t(r.xLeft - cb.xLeft)]) * size_t(dpx),
+                      size_t(n) * size_t(dpx));
+        } else if (sw == tw && src->Bits() == 8 && !j.reduce) {
+          const uint8_t* s8 = src->Row(LONG(sy)) + col[size_t(r.xLeft - cb.xLeft)];
+          if (dpx == 4)
+            LutRow32(reinterpret_cast<uint32_t*>(drow), s8, j.lut.data(), n);
+          else if (j.lutOffset >= 0)
+            OffsetRow8(drow, s8, uint8_t(j.lutOffset), n);
+          else
+            LutRow8(drow, s8, lut8.data(), n);
+        } else if (d.Bits() == 32) {
+          sourceRow(LONG(sy), y, r.xLeft, r.xRight, reinterpret_cast<uint32_t*>(drow));
+        } else if (src->Bits() == 8 && !j.reduce) {
+          Gather(drow, src->Row(LONG(sy)), col.data() + (r.xLeft - cb.xLeft), n, [&](uint8_t v) { return lut8[v]; });
+        } else {
+          sourceRow(LONG(sy), y, r.xLeft, r.xRight, sbuf.data());
+          for (LONG i = 0; i < n; ++i) drow[i] = uint8_t(sbuf[size_t(i)]);
+        }
+        prevSy = sy;
+        prevY = y;
+        continue;
+      }
+      if (useSrc) sourceRow(LONG(sy), y, r.xLeft, r.xRight, sbuf.data());
+      const uint8_t prow = j.pattern ? j.pattern[(y - j.patY) & 7] : 0xFF;
+      for (LONG i = 0; i < n; ++i) {
+        const LONG x = r.xLeft + i;
+        if (j.halftone && ((x + y) & 1)) continue;
+        const uint32_t p = ((prow >> (7 - ((x - j.patX) & 7))) & 1) ? j.patFg : j.patBg;
+        const uint32_t s = useSrc ? sbuf[size_t(i)] : 0;
+        if (dpx == 4) {
+          uint32_t* q = reinterpret_cast<uint32_t*>(drow) + i;
+          *q = Rop3(j.rop, p, s, *q) & mask;
+        } else {
+          drow[i] = uint8_t(Rop3(j.rop, p, s, drow[i]) & mask);
+        }
+      }
+    }
+    if (drew) d.AddDirty(r);
+  }
+}
+
+}  // namespace pm::gpi

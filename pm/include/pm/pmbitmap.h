@@ -1,0 +1,166 @@
+// Bitmaps and raster operations: the two bitmap header forms, bitmap objects, bit transfer and
+// block transfer between presentation spaces.
+#pragma once
+
+#include "pmtypes.h"
+
+typedef struct _RGB {
+  BYTE bBlue;
+  BYTE bGreen;
+  BYTE bRed;
+} RGB, *PRGB;
+
+typedef struct _RGB2 {
+  BYTE bBlue;
+  BYTE bGreen;
+  BYTE bRed;
+  BYTE fcOptions;
+} RGB2, *PRGB2;
+
+// The first form: 12 bytes, followed by RGB triples.
+typedef struct _BITMAPINFOHEADER {
+  ULONG cbFix;
+  USHORT cx;
+  USHORT cy;
+  USHORT cPlanes;
+  USHORT cBitCount;
+} BITMAPINFOHEADER, *PBITMAPINFOHEADER;
+
+typedef struct _BITMAPINFO {
+  ULONG cbFix;
+  USHORT cx;
+  USHORT cy;
+  USHORT cPlanes;
+  USHORT cBitCount;
+  RGB argbColor[1];
+} BITMAPINFO, *PBITMAPINFO;
+
+// The second form: up to 64 bytes (cbFix says how many are given), followed by RGB2 entries.
+typedef struct _BITMAPINFOHEADER2 {
+  ULONG cbFix;
+  ULONG cx;
+  ULONG cy;
+  USHORT cPlanes;
+  USHORT cBitCount;
+  ULONG ulCompression;
+  ULONG cbImage;
+  ULONG cxResolution;
+  ULONG cyResolution;
+  ULONG cclrUsed;
+  ULONG cclrImportant;
+  USHORT usUnits;
+  USHORT usReserved;
+  USHORT usRecording;
+  USHORT usRendering;
+  ULONG cSize1;
+  ULONG cSize2;
+  ULONG ulColorEncoding;
+  ULONG ulIdentifier;
+} BITMAPINFOHEADER2, *PBITMAPINFOHEADER2;
+
+typedef struct _BITMAPINFO2 {
+  ULONG cbFix;
+  ULONG cx;
+  ULONG cy;
+  USHORT cPlanes;
+  USHORT cBitCount;
+  ULONG ulCompression;
+  ULONG cbImage;
+  ULONG cxResolution;
+  ULONG cyResolution;
+  ULONG cclrUsed;
+  ULONG cclrImportant;
+  USHORT usUnits;
+  USHORT usReserved;
+  USHORT usRecording;
+  USHORT usRendering;
+  ULONG cSize1;
+  ULONG cSize2;
+  ULONG ulColorEncoding;
+  ULONG ulIdentifier;
+  RGB2 argbColor[1];
+} BITMAPINFO2, *PBITMAPINFO2;
+
+#define BCA_UNCOMP 0L
+#define BMB_ERROR (-1L)
+#define HBM_ERROR ((HBITMAP)-1)
+
+#define CBM_INIT 0x0004L
+
+// Raster operations (pattern P, source S, destination D)
+#define ROP_SRCCOPY 0x00CCL
+#define ROP_SRCPAINT 0x00EEL
+#define ROP_SRCAND 0x0088L
+#define ROP_SRCINVERT 0x0066L
+#define ROP_SRCERASE 0x0044L
+#define ROP_NOTSRCCOPY 0x0033L
+#define ROP_NOTSRCERASE 0x0011L
+#define ROP_MERGECOPY 0x00C0L
+#define ROP_MERGEPAINT 0x00BBL
+#define ROP_PATCOPY 0x00F0L
+#define ROP_PATPAINT 0x00FBL
+#define ROP_PATINVERT 0x005AL
+#define ROP_DSTINVERT 0x0055L
+#define ROP_ZERO 0x0000L
+#define ROP_ONE 0x00FFL
+
+// What happens to rows and columns dropped when shrinking
+#define BBO_OR 0L
+#define BBO_AND 1L
+#define BBO_IGNORE 2L
+#define BBO_PAL_COLORS 4L
+#define BBO_NO_COLOR_INFO 8L
+
+#ifndef GPI_HITS
+#define GPI_HITS 2L
+#endif
+
+#ifndef PMERR_INV_HBITMAP
+#define PMERR_INV_HBITMAP 0x207B
+#endif
+#ifndef PMERR_INV_BITMAP_DIMENSION
+#define PMERR_INV_BITMAP_DIMENSION 0x2064
+#endif
+#ifndef PMERR_INV_INFO_TABLE
+#define PMERR_INV_INFO_TABLE 0x208B
+#endif
+#ifndef PMERR_INV_SCAN_START
+#define PMERR_INV_SCAN_START 0x20B0
+#endif
+#ifndef PMERR_BITMAP_IS_SELECTED
+#define PMERR_BITMAP_IS_SELECTED 0x2016
+#endif
+#ifndef PMERR_BITMAP_NOT_SELECTED
+#define PMERR_BITMAP_NOT_SELECTED 0x2017
+#endif
+#ifndef PMERR_INV_BITBLT_MIX
+#define PMERR_INV_BITBLT_MIX 0x2030
+#endif
+#ifndef PMERR_INV_BITBLT_STYLE
+#define PMERR_INV_BITBLT_STYLE 0x2031
+#endif
+#ifndef PMERR_INV_COORDINATE
+#define PMERR_INV_COORDINATE 0x205B
+#endif
+#ifndef PMERR_INCOMPATIBLE_BITMAP
+#define PMERR_INCOMPATIBLE_BITMAP 0x2071
+#endif
+
+PM_EXTERN_C HBITMAP APIENTRY GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptions,
+                                             const BYTE* pbInitData, const BITMAPINFO2* pbmiInfoTable);
+PM_EXTERN_C BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm);
+PM_EXTERN_C HBITMAP APIENTRY GpiSetBitmap(HPS hps, HBITMAP hbm);
+PM_EXTERN_C LONG APIENTRY GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, const BYTE* pbBuffer,
+                                           const BITMAPINFO2* pbmiInfoTable);
+PM_EXTERN_C LONG APIENTRY GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer,
+                                             PBITMAPINFO2 pbmiInfoTable);
+PM_EXTERN_C BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData);
+PM_EXTERN_C BOOL APIENTRY GpiQueryBitmapParameters(HBITMAP hbm, PBITMAPINFOHEADER pbmpData);
+PM_EXTERN_C BOOL APIENTRY GpiQueryDeviceBitmapFormats(HPS hps, LONG lCount, PLONG alArray);
+PM_EXTERN_C HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight);
+PM_EXTERN_C LONG APIENTRY GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptlPoints, LONG lRop,
+                                    ULONG flOptions);
+PM_EXTERN_C LONG APIENTRY GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* aptlPoints,
+                                      LONG lRop, ULONG flOptions);
+PM_EXTERN_C LONG APIENTRY GpiDrawBits(HPS hps, const void* pBits, const BITMAPINFO2* pbmiInfoTable, LONG lCount,
+                                      const POINTL* aptlPoints, LONG lRop, ULONG flOptions);

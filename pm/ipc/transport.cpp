@@ -1,0 +1,558 @@
+// The endpoint: listening socket, connections, the IPC thread, requests and their answers.
+#include "transport.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "dos/memory.h"
+#include "session.h"
+#include "win/window.h"
+
+namespace pm::ipc {
+
+uintptr_t PlaceSharedBlock(size_t size);  // sharedmem.cpp
+void ProcessEnding();                      // switchlist.cpp
+
+namespace {
+
+constexpr size_t kMaxQueuedOut = 64u << 20;  // bytes waiting for one peer
+constexpr size_t kMaxWaitingFds = 16;
+
+struct OutFrame {
+  std::vector<uint8_t> bytes;
+  size_t off = 0;
+  int fd = -1;
+};
+
+struct Conn {
+  int fd = -1;
+  pid_t pid = 0;
+  FrameParser in;           // IPC thread only
+  std::deque<int> inFds;    // IPC thread only
+  std::deque<OutFrame> out;  // guarded by State::mu
+  size_t outBytes = 0;
+};
+
+// A request waiting for its answer; lives on the waiter's stack. Guarded by the system lock,
+// which the waiter's wait (a cross-thread send to nobody) releases.
+struct Pending {
+  win::SentMsg sm;
+  pid_t pid = 0;
+  Answer answer;
+};
+
+struct State {
+  std::mutex mu;  // connections and their output; taken after the system lock, never before
+  std::map<int, std::unique_ptr<Conn>> conns;  // by descriptor
+  std::map<pid_t, Conn*> byPid;                // the connection frames for a peer go out on
+  int listenFd = -1, wakeFd = -1, dirFd = -1;
+  std::string socketName;
+  std::atomic<bool> started{false}, stopping{false};
+  std::thread loop;
+  std::atomic<uint64_t> nextId{1};
+  std::atomic<uint64_t> droppedFrames{0}, droppedConns{0};
+  // Under the system lock:
+  std::map<uint64_t, Pending*> pending;
+  win::Queue nobody;  // the target of the waits; never served
+  // Workers.
+  std::mutex workMu;
+  std::condition_variable workCv;
+  std::deque<std::function<void()>> jobs;
+  int idle = 0;
+};
+
+State* g = new State;  // lives for the process: its threads may outlive main()
+std::mutex startMu;
+
+void WakeLoop() {
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(g->wakeFd, &one, sizeof one);
+}
+
+bool SameUser(int fd, pid_t* pid) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (pid) *pid = cred.pid;
+  return cred.uid == geteuid();
+}
+
+// Adds a connection (mu held).
+Conn* AddConn(int fd, pid_t pid) {
+  auto c = std::make_unique<Conn>();
+  c->fd = fd;
+  c->pid = pid;
+  Conn* raw = c.get();
+  g->conns[fd] = std::move(c);
+  if (!g->byPid.count(pid)) g->byPid[pid] = raw;
+  return raw;
+}
+
+// Connects to pid's socket (mu held); nullptr when it cannot be reached.
+Conn* ConnectLocked(pid_t pid) {
+  auto it = g->byPid.find(pid);
+  if (it != g->byPid.end()) return it->second;
+  if (pid == getpid() || !PeerAlive(pid)) return nullptr;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return nullptr;
+  std::string dir;
+  Session(nullptr, &dir);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = dir + "/" + SocketName(pid);
+  if (path.size() >= sizeof addr.sun_path) {
+    close(fd);
+    return nullptr;
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  pid_t listener = 0;
+  if (!SameUser(fd, &listener) || listener != pid) {
+    std::fprintf(stderr, "PM: the socket of process %d is not that process's own; not used\n", int(pid));
+    close(fd);
+    return nullptr;
+  }
+  Conn* c = AddConn(fd, pid);
+  WakeLoop();
+  return c;
+}
+
+void CloseConn(Conn* c) {
+  // mu held
+  for (OutFrame& o : c->out)
+    if (o.fd >= 0) close(o.fd);
+  for (int f : c->inFds) close(f);
+  const pid_t pid = c->pid;
+  const int fd = c->fd;
+  if (g->byPid.count(pid) && g->byPid[pid] == c) {
+    g->byPid.erase(pid);
+    for (auto& [k, other] : g->conns)
+      if (other.get() != c && other->pid == pid) {
+        g->byPid[pid] = other.get();
+        break;
+      }
+  }
+  g->conns.erase(fd);
+  close(fd);
+}
+
+// Fails the requests waiting on a peer that has no connection left.
+void FailPending(pid_t pid) {
+  {
+    std::lock_guard lk(g->mu);
+    if (g->byPid.count(pid)) return;
+  }
+  win::Lock lk(win::Sys().lock);
+  for (auto& [id, p] : g->pending)
+    if (p->pid == pid && !p->sm.done) {
+      p->sm.done = true;
+      p->sm.wake->notify_all();
+    }
+}
+
+void CompletePending(uint64_t id, Answer&& a) {
+  win::Lock lk(win::Sys().lock);
+  auto it = g->pending.find(id);
+  if (it == g->pending.end() || it->second->sm.done) {
+    if (a.fd >= 0) close(a.fd);
+    return;
+  }
+  it->second->answer = std::move(a);
+  it->second->sm.done = true;
+  it->second->sm.wake->notify_all();
+}
+
+int TakeFd(Conn* c) {
+  if (c->inFds.empty()) return -1;
+  int f = c->inFds.front();
+  c->inFds.pop_front();
+  return f;
+}
+
+// One frame from c (IPC thread, mu not held).
+void Dispatch(Conn* c, const FrameHeader& h, const std::vector<uint8_t>& payload) {
+  Reader r(payload.data(), payload.size());
+  const pid_t peer = c->pid;
+  switch (FrameKind(h.kind)) {
+    case FrameKind::Post: HandlePost(peer, r); return;
+    case FrameKind::SwitchTo: HandleSwitchTo(peer, r); return;
+    case FrameKind::Reply: {
+      uint64_t id = r.Get<uint64_t>();
+      Answer a;
+      a.status = r.Get<uint32_t>();
+      a.value = r.Get<uint64_t>();
+      uint8_t hasFd = r.Get<uint8_t>();
+      a.payload = r.Bytes();
+      if (!r.done() || hasFd > 1) return Drop(peer, "answer");
+      if (hasFd) {
+        a.fd = TakeFd(c);
+        if (a.fd < 0) return Drop(peer, "answer without its memory file");
+      }
+      a.ok = true;
+      CompletePending(id, std::move(a));
+      return;
+    }
+    default: break;
+  }
+  uint64_t id = r.Get<uint64_t>();
+  if (!r.ok()) return Drop(peer, "request");
+  switch (FrameKind(h.kind)) {
+    case FrameKind::Send: HandleSend(peer, id, r); return;
+    case FrameKind::Initiate: HandleInitiate(peer, id, r); return;
+    case FrameKind::GiveMem: {
+      int fd = TakeFd(c);
+      if (fd < 0) return Drop(peer, "memory without its file");
+      HandleGiveMem(peer, id, r, fd);
+      return;
+    }
+    case FrameKind::GetMem: HandleGetMem(peer, id, r); return;
+    case FrameKind::Ping:
+      if (!r.done()) return Drop(peer, "ping");
+      Reply(peer, id, 0, 0);
+      return;
+    default: return Drop(peer, "frame");
+  }
+}
+
+// Reads what c has; false when the connection is to go.
+bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>* frames) {
+  for (;;) {
+    uint8_t buf[65536];
+    alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int) * 4)];
+    iovec iov{buf, sizeof buf};
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = ctl;
+    m.msg_controllen = sizeof ctl;
+    ssize_t n = recvmsg(c->fd, &m, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    for (cmsghdr* cm = CMSG_FIRSTHDR(&m); cm; cm = CMSG_NXTHDR(&m, cm)) {
+      if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;
+      size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (size_t i = 0; i < count; ++i) {
+        int f;
+        std::memcpy(&f, CMSG_DATA(cm) + i * sizeof(int), sizeof f);
+        c->inFds.push_back(f);
+      }
+    }
+    if (c->inFds.size() > kMaxWaitingFds) {
+      std::fprintf(stderr, "PM: process %d passed files nobody asked for; connection dropped\n", int(c->pid));
+      return false;
+    }
+    if (n <= 0) {
+      // The peer is gone; half a frame (it died in the middle of one) is thrown away.
+      if (c->in.Partial()) {
+        std::fprintf(stderr, "PM: process %d went away in the middle of a message; message dropped\n", int(c->pid));
+        ++g->droppedFrames;
+      }
+      return false;
+    }
+    if (m.msg_flags & MSG_CTRUNC) {
+      std::fprintf(stderr, "PM: process %d passed too many files; connection dropped\n", int(c->pid));
+      return false;
+    }
+    c->in.Feed(buf, size_t(n));
+    for (;;) {
+      FrameHeader h;
+      std::vector<uint8_t> payload;
+      std::string why;
+      FrameParser::Result res = c->in.Next(&h, &payload, &why);
+      if (res == FrameParser::kNeedMore) break;
+      if (res == FrameParser::kInvalid) {
+        std::fprintf(stderr, "PM: process %d: %s; connection dropped\n", int(c->pid), why.c_str());
+        ++g->droppedFrames;
+        return false;
+      }
+      frames->emplace_back(h, std::move(payload));
+    }
+  }
+}
+
+// Writes what waits for c (mu held); false when the connection is to go.
+bool WriteConn(Conn* c) {
+  while (!c->out.empty()) {
+    OutFrame& o = c->out.front();
+    iovec iov{o.bytes.data() + o.off, o.bytes.size() - o.off};
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int))];
+    if (o.fd >= 0 && o.off == 0) {
+      m.msg_control = ctl;
+      m.msg_controllen = sizeof ctl;
+      cmsghdr* cm = CMSG_FIRSTHDR(&m);
+      cm->cmsg_level = SOL_SOCKET;
+      cm->cmsg_type = SCM_RIGHTS;
+      cm->cmsg_len = CMSG_LEN(sizeof(int));
+      std::memcpy(CMSG_DATA(cm), &o.fd, sizeof(int));
+    }
+    ssize_t n = sendmsg(c->fd, &m, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;
+    if (o.fd >= 0) {
+      close(o.fd);
+      o.fd = -1;
+    }
+    o.off += size_t(n);
+    if (o.off == o.bytes.size()) {
+      c->outBytes -= o.bytes.size();
+      c->out.pop_front();
+    }
+  }
+  return true;
+}
+
+void AcceptAll() {
+  for (;;) {
+    int fd = accept4(g->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    pid_t pid = 0;
+    if (!SameUser(fd, &pid) || pid <= 0) {
+      std::fprintf(stderr, "PM: refused a connection from another user\n");
+      ++g->droppedConns;
+      close(fd);
+      continue;
+    }
+    std::lock_guard lk(g->mu);
+    AddConn(fd, pid);
+  }
+}
+
+void Loop() {
+  std::vector<pollfd> fds;
+  std::vector<Conn*> polled;
+  bool retry = false;
+  for (;;) {
+    fds.clear();
+    polled.clear();
+    fds.push_back(pollfd{g->listenFd, POLLIN, 0});
+    fds.push_back(pollfd{g->wakeFd, POLLIN, 0});
+    {
+      std::lock_guard lk(g->mu);
+      for (auto& [fd, c] : g->conns) {
+        fds.push_back(pollfd{fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+        polled.push_back(c.get());
+      }
+    }
+    int n = poll(fds.data(), fds.size(), retry ? 50 : -1);
+    if ((n < 0 && errno != EINTR) || g->stopping) return;
+    if (fds[1].revents & POLLIN) {
+      uint64_t v;
+      [[maybe_unused]] ssize_t r = read(g->wakeFd, &v, sizeof v);
+    }
+    if (fds[0].revents & POLLIN) AcceptAll();
+    for (size_t i = 0; i < polled.size(); ++i) {
+      const short ev = fds[i + 2].revents;
+      if (!ev) continue;
+      Conn* c = polled[i];
+      bool keep = true;
+      std::vector<std::pair<FrameHeader, std::vector<uint8_t>>> frames;
+      if (ev & (POLLIN | POLLHUP | POLLERR)) keep = ReadConn(c, &frames);
+      // Frames that arrived whole are handled even when the connection then ends.
+      for (auto& [h, payload] : frames) Dispatch(c, h, payload);
+      const pid_t pid = c->pid;
+      {
+        std::lock_guard lk(g->mu);
+        if (keep && (ev & POLLOUT)) keep = WriteConn(c);
+        if (!keep) {
+          ++g->droppedConns;
+          CloseConn(c);
+        }
+      }
+      if (!keep) FailPending(pid);
+    }
+    retry = RetryPosts();
+  }
+}
+
+void AtExit() {
+  if (!g->started) return;
+  // Nothing comes in any more while the process's objects go away.
+  g->stopping = true;
+  WakeLoop();
+  if (g->loop.joinable() && g->loop.get_id() != std::this_thread::get_id()) g->loop.join();
+  if (g->dirFd >= 0) unlinkat(g->dirFd, g->socketName.c_str(), 0);
+  ProcessEnding();
+}
+
+void AfterFork() {
+  // The child has none of the parent's threads: it starts an endpoint of its own if it needs one.
+  State* old = g;
+  g = new State;
+  if (old->started) {
+    close(old->listenFd);
+    close(old->wakeFd);
+    for (auto& [fd, c] : old->conns) close(fd);
+  }
+  new (&startMu) std::mutex;
+}
+
+}  // namespace
+
+bool Started() { return g->started; }
+
+bool Start() {
+  if (g->started) return true;
+  std::lock_guard guard(startMu);
+  if (g->started) return true;
+  int dir;
+  std::string path;
+  if (!Session(&dir, &path)) return false;
+  static bool once = [] {
+    pthread_atfork(nullptr, nullptr, AfterFork);
+    std::atexit(AtExit);
+    return true;
+  }();
+  (void)once;
+  const pid_t self = getpid();
+  const std::string name = SocketName(self), temp = std::to_string(self) + ".new";
+  const std::string tempPath = path + "/" + temp;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (tempPath.size() + 2 >= sizeof addr.sun_path) {
+    std::fprintf(stderr, "PM: session directory path too long for a socket; nothing is shared\n");
+    return false;
+  }
+  std::memcpy(addr.sun_path, tempPath.c_str(), tempPath.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  unlinkat(dir, temp.c_str(), 0);
+  // Bound under a temporary name and renamed once listening, so a socket under a pid's name
+  // that refuses connections belongs to a process that has ended.
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0 ||
+      renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+    std::fprintf(stderr, "PM: cannot listen in %s: %s; nothing is shared\n", path.c_str(), std::strerror(errno));
+    close(fd);
+    unlinkat(dir, temp.c_str(), 0);
+    return false;
+  }
+  g->listenFd = fd;
+  g->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  g->dirFd = dir;
+  g->socketName = name;
+  dos::SetSharedPlacement(PlaceSharedBlock);
+  g->loop = std::thread(Loop);
+  g->started = true;
+  return true;
+}
+
+bool SendFrame(pid_t pid, std::vector<uint8_t> frame, int fd) {
+  if (!Start()) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  // A peer that has ended may not have been noticed by the IPC thread yet.
+  const bool alive = PeerAlive(pid);
+  std::lock_guard lk(g->mu);
+  Conn* c = alive ? ConnectLocked(pid) : nullptr;
+  if (!c || c->outBytes + frame.size() > kMaxQueuedOut) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  c->outBytes += frame.size();
+  c->out.push_back(OutFrame{std::move(frame), 0, fd});
+  WakeLoop();
+  return true;
+}
+
+Answer Request(pid_t pid, FrameKind kind, const Writer& body, int fd) {
+  Answer none;
+  if (!Start()) {
+    if (fd >= 0) close(fd);
+    return none;
+  }
+  const uint64_t id = g->nextId++;
+  Writer w;
+  w.Put(id);
+  std::vector<uint8_t> frame = w.Frame(kind);
+  const auto& b = body.Payload();
+  frame.insert(frame.end(), b.begin(), b.end());
+  const uint32_t length = uint32_t(frame.size() - kHeaderSize);
+  std::memcpy(frame.data(), &length, 4);
+  {
+    // Connect before taking the system lock, so nobody waits on it for a connect.
+    std::lock_guard lk(g->mu);
+    if (!ConnectLocked(pid)) {
+      if (fd >= 0) close(fd);
+      return none;
+    }
+  }
+  Pending p;
+  p.pid = pid;
+  p.sm.hwnd = 0;
+  win::Lock lk(win::Sys().lock);
+  g->pending[id] = &p;
+  if (!SendFrame(pid, std::move(frame), fd)) {
+    g->pending.erase(id);
+    return none;
+  }
+  win::SendCrossThread(lk, &g->nobody, p.sm);
+  g->pending.erase(id);
+  auto& q = g->nobody.sent;
+  q.erase(std::remove(q.begin(), q.end(), &p.sm), q.end());
+  return std::move(p.answer);
+}
+
+void Reply(pid_t pid, uint64_t id, uint32_t status, uint64_t value, const std::vector<uint8_t>& payload, int fd) {
+  Writer w;
+  w.Put(id).Put(status).Put(value).Put(uint8_t(fd >= 0 ? 1 : 0)).Bytes(payload.data(), payload.size());
+  SendFrame(pid, w.Frame(FrameKind::Reply), fd);
+}
+
+void RunOnWorker(std::function<void()> job) {
+  std::unique_lock lk(g->workMu);
+  g->jobs.push_back(std::move(job));
+  if (g->idle > 0) {
+    g->workCv.notify_one();
+    return;
+  }
+  State* s = g;
+  std::thread([s] {
+    std::unique_lock wl(s->workMu);
+    for (;;) {
+      while (s->jobs.empty()) {
+        ++s->idle;
+        s->workCv.wait(wl);
+        --s->idle;
+      }
+      auto job = std::move(s->jobs.front());
+      s->jobs.pop_front();
+      wl.unlock();
+      job();
+      wl.lock();
+    }
+  }).detach();
+}
+
+uint64_t DroppedFrames() { return g->droppedFrames; }
+uint64_t DroppedConnections() { return g->droppedConns; }
+
+void Drop(pid_t peer, const char* what) {
+  std::fprintf(stderr, "PM: a malformed %s from process %d was dropped\n", what, int(peer));
+  ++g->droppedFrames;
+}
+
+}  // namespace pm::ipc

@@ -1,0 +1,59 @@
+// The process's endpoint: a Unix socket in the session directory (named by pid) served by one
+// IPC thread that does all socket input and output, so no other thread ever blocks on a peer.
+// Peers are accepted only when the kernel says they run as the same user. Incoming requests
+// that reach windows run on worker threads; answers wake the thread waiting for them, which
+// meanwhile answers messages sent to its own windows (a peer may send back while it waits).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "frame.h"
+
+namespace pm::ipc {
+
+// Starts the endpoint once; false when there is no session (then nothing crosses processes).
+bool Start();
+bool Started();
+
+// Queues a frame for pid (connecting on demand); fd, if not -1, travels with it and is closed
+// here in any case. False when pid cannot be reached.
+bool SendFrame(pid_t pid, std::vector<uint8_t> frame, int fd = -1);
+
+struct Answer {
+  bool ok = false;  // an answer came (false: the peer could not be reached or went away)
+  uint32_t status = 0;
+  uint64_t value = 0;
+  std::vector<uint8_t> payload;
+  int fd = -1;  // owned by the receiver of the answer
+};
+// Sends a request (the body follows the request id) and waits for its answer.
+Answer Request(pid_t pid, FrameKind kind, const Writer& body, int fd = -1);
+// Answers request id of pid.
+void Reply(pid_t pid, uint64_t id, uint32_t status, uint64_t value, const std::vector<uint8_t>& payload = {},
+           int fd = -1);
+
+// Runs job on a worker thread (for incoming requests that reach windows).
+void RunOnWorker(std::function<void()> job);
+
+// Frames received whose payload did not parse, and connections dropped for a bad stream or a
+// stranger; for diagnostics and tests.
+uint64_t DroppedFrames();
+uint64_t DroppedConnections();
+
+// Handlers of incoming frames, run on the IPC thread (fd is -1 or owned by the handler).
+void HandlePost(pid_t peer, Reader& r);
+void HandleSend(pid_t peer, uint64_t id, Reader& r);
+void HandleInitiate(pid_t peer, uint64_t id, Reader& r);
+void HandleSwitchTo(pid_t peer, Reader& r);
+void HandleGiveMem(pid_t peer, uint64_t id, Reader& r, int fd);
+void HandleGetMem(pid_t peer, uint64_t id, Reader& r);
+// Called on the IPC thread at each turn; true while it wants to be called again soon.
+bool RetryPosts();
+// Reports a payload that did not parse.
+void Drop(pid_t peer, const char* what);
+
+}  // namespace pm::ipc

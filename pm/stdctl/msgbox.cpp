@@ -1,0 +1,221 @@
+// WinMessageBox: a modal dialog built in code from the MB_ style: an icon, the text, a row of
+// push buttons whose ids are the MBID_ results, and the alarm that goes with the icon.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pm/pmctl.h"
+#include "pm/pmframe.h"
+#include "win/dlg_internal.h"
+
+namespace pm::dlg {
+namespace {
+
+struct ButtonDef {
+  USHORT id;
+  const char* text;
+};
+
+std::vector<ButtonDef> ButtonsOf(ULONG style) {
+  switch (style & 0x000f) {
+    case MB_OK: return {{MBID_OK, "OK"}};
+    case MB_OKCANCEL: return {{MBID_OK, "OK"}, {MBID_CANCEL, "Cancel"}};
+    case MB_RETRYCANCEL: return {{MBID_RETRY, "Retry"}, {MBID_CANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{MBID_ABORT, "Abort"}, {MBID_RETRY, "Retry"}, {MBID_IGNORE, "Ignore"}};
+    case MB_YESNO: return {{MBID_YES, "Yes"}, {MBID_NO, "No"}};
+    case MB_YESNOCANCEL: return {{MBID_YES, "Yes"}, {MBID_NO, "No"}, {MBID_CANCEL, "Cancel"}};
+    case MB_CANCEL: return {{MBID_CANCEL, "Cancel"}};
+    case MB_ENTER: return {{MBID_ENTER, "Enter"}};
+    case MB_ENTERCANCEL: return {{MBID_ENTER, "Enter"}, {MBID_CANCEL, "Cancel"}};
+    default: return {};
+  }
+}
+
+// What the box procedure needs, reached through the dialog's user word.
+struct BoxData {
+  ULONG style = 0;
+  USHORT idWindow = 0;
+  HWND owner = 0;
+  std::vector<ButtonDef> buttons;
+  USHORT defaultId = 0;
+};
+
+bool HasButton(const BoxData& d, USHORT id) {
+  return std::any_of(d.buttons.begin(), d.buttons.end(), [id](const ButtonDef& b) { return b.id == id; });
+}
+
+void ShowHelp(HWND box, const BoxData& d) {
+  // The owner (or the help hook behind it) finds the panel by the box's window id.
+  if (d.owner) WinSendMsg(d.owner, WM_HELP, MPFROMSHORT(d.idWindow), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  (void)box;
+}
+
+MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto* d = static_cast<BoxData*>(msg == WM_INITDLG ? mp2 : WinQueryWindowPtr(hwnd, QWL_USER));
+  if (!d) return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_INITDLG:
+      WinSetWindowPtr(hwnd, QWL_USER, d);
+      WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, d->defaultId));
+      return MRFROMLONG(TRUE);
+    case WM_COMMAND: {
+      USHORT id = SHORT1FROMMP(mp1);
+      if (HasButton(*d, id) && id != MBID_HELP) {
+        WinDismissDlg(hwnd, id);
+      } else if (id == DID_CANCEL) {
+        // Esc and closing: Cancel where there is one, else the only button there is.
+        if (HasButton(*d, MBID_CANCEL)) WinDismissDlg(hwnd, MBID_CANCEL);
+        else if (d->buttons.size() - ((d->style & MB_HELP) ? 1 : 0) == 1) WinDismissDlg(hwnd, d->buttons[0].id);
+      }
+      return nullptr;
+    }
+    case WM_HELP:
+      ShowHelp(hwnd, *d);
+      return nullptr;
+    case WM_CHAR:
+      if ((d->style & MB_HELP) && !(SHORT1FROMMP(mp1) & KC_KEYUP) && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) &&
+          SHORT2FROMMP(mp2) == VK_F1) {
+        ShowHelp(hwnd, *d);
+        return MRFROMLONG(TRUE);
+      }
+      break;
+    default:
+      break;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+LONG IconPointer(ULONG style) {
+  switch (style & 0x00f0) {
+    case MB_ICONHAND: return SPTR_ICONERROR;
+    case MB_ICONEXCLAMATION: return SPTR_ICONWARNING;
+    case MB_ICONASTERISK: return SPTR_ICONINFORMATION;
+    case MB_ICONQUESTION: return SPTR_ICONQUESTION;
+    default: return 0;
+  }
+}
+
+ULONG AlarmOf(ULONG style) {
+  switch (style & 0x00f0) {
+    case MB_ICONHAND: return WA_ERROR;
+    case MB_ICONEXCLAMATION: return WA_WARNING;
+    default: return WA_NOTE;
+  }
+}
+
+// Width and line count of the text in dialog units, wrapped at maxWidth units.
+std::pair<int, int> TextExtent(const std::string& text, int maxWidth) {
+  constexpr int kCharUnits = 4;
+  int lines = 0, widest = 0;
+  size_t start = 0;
+  do {
+    size_t end = text.find('\n', start);
+    const size_t len = (end == std::string::npos ? text.size() : end) - start;
+    const int w = int(len) * kCharUnits;
+    lines += std::max(1, (w + maxWidth - 1) / maxWidth);
+    widest = std::max(widest, std::min(w, maxWidth));
+    start = end == std::string::npos ? std::string::npos : end + 1;
+  } while (start != std::string::npos);
+  return {widest, lines};
+}
+
+}  // namespace
+}  // namespace pm::dlg
+
+using namespace pm::dlg;
+
+PM_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
+                                         ULONG idWindow, ULONG flStyle) {
+  BoxData d;
+  d.style = flStyle;
+  d.idWindow = USHORT(idWindow);
+  d.owner = hwndOwner;
+  d.buttons = ButtonsOf(flStyle);
+  if (d.buttons.empty()) return MBID_ERROR;
+  const size_t defIndex = std::min<size_t>((flStyle >> 8) & 0x3, d.buttons.size() - 1);
+  d.defaultId = d.buttons[defIndex].id;
+  if (flStyle & MB_HELP) d.buttons.push_back({MBID_HELP, "Help"});
+
+  const std::string text = pszText ? pszText : "";
+  const std::string caption = pszCaption ? pszCaption : "";
+  const CharBox box = DialogCharBox("");
+  constexpr int kMargin = 6, kGap = 6, kButtonCy = 14, kIcon = 22, kMaxText = 220;
+  const LONG icon = IconPointer(flStyle);
+
+  // Sizes in dialog units; the title bar and border come from the system values in pels.
+  auto [textCx, lines] = TextExtent(text, kMaxText);
+  const int textCy = lines * 8;
+  int buttonsCx = 0;
+  std::vector<int> widths;
+  for (const ButtonDef& b : d.buttons) {
+    widths.push_back(std::max<int>(40, int(std::strlen(b.text)) * 4 + 12));
+    buttonsCx += widths.back();
+  }
+  buttonsCx += kGap * int(d.buttons.size() - 1);
+  const int border = int(WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME) * 4 / std::max<LONG>(box.cx, 1)) + 1;
+  const int titleCy = int(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) * 8 / std::max<LONG>(box.cy, 1)) + 1;
+  const int bodyCx = std::max({(icon ? kIcon + kMargin : 0) + textCx, buttonsCx, int(caption.size()) * 4 + 24});
+  const int cx = bodyCx + 2 * (kMargin + border);
+  const int bodyCy = std::max(textCy, icon ? kIcon : 0);
+  const int cy = bodyCy + kButtonCy + 3 * kMargin + titleCy + 2 * border;
+
+  pm::res::DialogItem root = Item(kWcFrame, caption, USHORT(idWindow), 0, 0, int16_t(cx), int16_t(cy),
+                                  kFsNoByteAlign | kFsDlgBorder | WS_CLIPSIBLINGS | WS_SAVEBITS |
+                                      ((flStyle & MB_SYSTEMMODAL) ? kFsSysModal : 0));
+  root.hasFrameFlags = true;
+  root.frameFlags = kFcfTitleBar | ((flStyle & MB_MOVEABLE) ? kFcfSysMenu : 0);
+  const int bodyY = border + 2 * kMargin + kButtonCy;
+  int textX = border + kMargin;
+  if (icon) {
+    root.children.push_back(Item(kWcStatic, "#" + std::to_string(icon), 0xffff, int16_t(textX),
+                                 int16_t(bodyY + bodyCy - kIcon), kIcon, kIcon, SS_SYSICON | WS_VISIBLE | WS_GROUP));
+    textX += kIcon + kMargin;
+  }
+  root.children.push_back(Item(kWcStatic, text, 0xffff, int16_t(textX), int16_t(bodyY + bodyCy - textCy),
+                               int16_t(std::max(textCx, 8)), int16_t(textCy),
+                               SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK | WS_VISIBLE | WS_GROUP));
+  int x = (cx - buttonsCx) / 2;
+  for (size_t i = 0; i < d.buttons.size(); ++i) {
+    const ButtonDef& b = d.buttons[i];
+    ULONG style = BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0);
+    if (b.id == d.defaultId) style |= BS_DEFAULT;
+    if (b.id == MBID_HELP) style |= BS_HELP | BS_NOPOINTERFOCUS;
+    root.children.push_back(Item(kWcButton, b.text, b.id, int16_t(x), int16_t(border + kMargin), int16_t(widths[i]),
+                                 kButtonCy, style));
+    x += widths[i] + kGap;
+  }
+
+  HWND dlg = CreateDialog(hwndParent ? hwndParent : HWND_DESKTOP, hwndOwner, MessageBoxProc, root, 0,
+                          USHORT(idWindow), &d, [&](HWND h) {
+                            // Centred over the owner's window, else on the screen, and kept on it.
+                            SWP swp;
+                            WinQueryWindowPos(h, &swp);
+                            RECTL area{0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                                       WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
+                            HWND over = hwndOwner;
+                            while (over && WinQueryWindow(over, QW_PARENT) != HWND_DESKTOP)
+                              over = WinQueryWindow(over, QW_PARENT);
+                            RECTL center = area;
+                            if (over && WinIsWindowVisible(over)) {
+                              WinQueryWindowRect(over, &center);
+                              WinMapWindowPoints(over, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&center), 2);
+                            }
+                            LONG px = (center.xLeft + center.xRight - swp.cx) / 2;
+                            LONG py = (center.yBottom + center.yTop - swp.cy) / 2;
+                            px = std::clamp<LONG>(px, 0, std::max<LONG>(0, area.xRight - swp.cx));
+                            py = std::clamp<LONG>(py, 0, std::max<LONG>(0, area.yTop - swp.cy));
+                            if (hwndParent && hwndParent != HWND_DESKTOP) {
+                              POINTL p{px, py};
+                              WinMapWindowPoints(HWND_DESKTOP, hwndParent, &p, 1);
+                              px = p.x;
+                              py = p.y;
+                            }
+                            WinSetWindowPos(h, HWND_TOP, px, py, 0, 0, SWP_MOVE | SWP_ZORDER);
+                          });
+  if (!dlg) return MBID_ERROR;
+  WinAlarm(HWND_DESKTOP, AlarmOf(flStyle));
+  ULONG result = WinProcessDlg(dlg);
+  WinDestroyWindow(dlg);
+  return result == DID_ERROR ? MBID_ERROR : result;
+}

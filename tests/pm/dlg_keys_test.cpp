@@ -1,0 +1,293 @@
+// Dialogs from templates: creation, WM_INITDLG, the dialog id, keyboard navigation over tab and
+// arrow groups, the default push button, Enter and Esc, and the modal loop.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dlg_testutil.h"
+
+using namespace dlgtest;
+
+namespace {
+
+constexpr ULONG kNav = 100, kBadClass = 101;
+
+struct Step {
+  USHORT focus;
+  bool okDefault, applyDefault, threeChecked;
+};
+
+}  // namespace
+
+TEST_F(DlgTest, TemplateGivesDialogWithItsIdInitParamsAndUnits) {
+  int param = 42;
+  MPARAM seenMp1 = nullptr, seenMp2 = nullptr;
+  int inits = 0;
+  CurrentHook() = [&](HWND, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT*) {
+    if (msg == WM_INITDLG) {
+      ++inits;
+      seenMp1 = mp1;
+      seenMp2 = mp2;
+    }
+    return false;
+  };
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, &param);
+  ASSERT_NE(dlg, 0u);
+  EXPECT_EQ(inits, 1);
+  EXPECT_EQ(seenMp2, &param);
+  // mp1 names the first tab stop, which gets the focus unless the procedure sets it.
+  EXPECT_EQ(HWNDFROMMP(seenMp1), WinWindowFromID(dlg, 11));
+  // The dialog's window id is the template's id, not the root item's (7).
+  EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), kNav);
+  if (HaveFrames()) {
+    char cls[16] = {};
+    WinQueryClassName(dlg, sizeof cls, cls);
+    EXPECT_STREQ(cls, "#1");
+  }
+  // Hidden until shown or processed: the template has no WS_VISIBLE.
+  EXPECT_FALSE(WinIsWindowVisible(dlg));
+
+  // The application class got its control data and presentation parameters.
+  HWND app = WinWindowFromID(dlg, 40);
+  ASSERT_NE(app, 0u);
+  EXPECT_TRUE(Seen().created);
+  EXPECT_EQ(Seen().ctlData, (std::vector<uint8_t>{8, 0, 0x34, 0x12, 7, 0, 0, 0}));
+  ULONG rgb = 0, found = 0;
+  EXPECT_EQ(WinQueryPresParam(app, PP_FOREGROUNDCOLOR, 0, &found, sizeof rgb, &rgb, QPF_NOINHERIT), 4u);
+  EXPECT_EQ(rgb, 0x00FF0000u);
+  EXPECT_EQ(WinQueryWindow(app, QW_OWNER), dlg);
+
+  // Dialog units: x 100 and cx 40 keep their ratio exactly (a quarter of the character width).
+  SWP swp;
+  WinQueryWindowPos(app, &swp);
+  EXPECT_GT(swp.cx, 0);
+  EXPECT_EQ(swp.x * 2, swp.cx * 5);
+  // The dialog font is the default dialog font unless the template gives one.
+  char font[64] = {};
+  EXPECT_GT(WinQueryPresParam(dlg, PP_FONTNAMESIZE, 0, &found, sizeof font, font, QPF_NOINHERIT), 0u);
+  EXPECT_STREQ(font, "8.Helv");
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(DlgTest, UnregisteredClassFailsCleanly) {
+  auto count = [] {
+    int n = 0;
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) ++n;
+    return n;
+  };
+  const int before = count();
+  int inits = 0;
+  CurrentHook() = [&](HWND, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+    inits += msg == WM_INITDLG;
+    return false;
+  };
+  EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kBadClass, nullptr), 0u);
+  EXPECT_NE(WinGetLastError(hab), 0u);
+  EXPECT_EQ(inits, 0);
+  EXPECT_EQ(count(), before);
+  // A template that is not there is an error as well.
+  EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, 0, ScriptedDlgProc, 0, 999, nullptr), 0u);
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(hab)), PMERR_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, ScriptedDlgProc, 0, 999, nullptr), ULONG(DID_ERROR));
+}
+
+TEST_F(DlgTest, TabArrowsAndDefaultButtonFollowTheGroups) {
+  std::vector<Step> steps;
+  CurrentHook() = [&](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT*) {
+    if (msg == WM_INITDLG) WinSendDlgItemMsg(h, 22, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    if (IsMarkKey(msg, mp1, mp2)) {
+      auto isDefault = [&](ULONG id) { return (WinQueryWindowULong(WinWindowFromID(h, id), QWL_STYLE) & BS_DEFAULT) != 0; };
+      steps.push_back({IdOf(WinQueryFocus(HWND_DESKTOP)), isDefault(DID_OK), isDefault(50),
+                       SHORT1FROMMR(WinSendDlgItemMsg(h, 23, BM_QUERYCHECK, nullptr, nullptr)) != 0});
+      return true;
+    }
+    return false;
+  };
+  using pm::test::PressKey;
+  Mark();             // the first tab stop has the focus
+  PressKey(VK_TAB);   // into the radio group: its checked button
+  Mark();
+  PressKey(VK_DOWN);  // arrows move within the group and check
+  Mark();
+  PressKey(VK_DOWN);  // and wrap
+  Mark();
+  PressKey(VK_UP);
+  Mark();
+  PressKey(VK_TAB);  // the radio group is one stop
+  Mark();
+  PressKey(VK_TAB);  // the application window
+  PressKey(VK_TAB);  // OK
+  PressKey(VK_TAB);  // Cancel
+  PressKey(VK_TAB);  // Apply takes the default emphasis from OK
+  Mark();
+  PressKey(VK_TAB);  // wraps to the entry field; OK is the default again
+  Mark();
+  ShiftTab();
+  Mark();
+  PressKey(VK_LEFT);  // the push buttons are a group too
+  Mark();
+  PressKey(VK_ESC);
+  const ULONG result = WinDlgBox(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr);
+  EXPECT_EQ(result, ULONG(DID_CANCEL));
+  ASSERT_EQ(steps.size(), 10u);
+  const std::vector<USHORT> focus{11, 22, 23, 21, 23, 30, 50, 11, 50, 2};
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].focus, focus[i]) << "step " << i;
+  EXPECT_TRUE(steps[0].okDefault);
+  EXPECT_FALSE(steps[0].applyDefault);
+  EXPECT_TRUE(steps[2].threeChecked);
+  EXPECT_FALSE(steps[3].threeChecked);
+  EXPECT_FALSE(steps[6].okDefault);
+  EXPECT_TRUE(steps[6].applyDefault);
+  EXPECT_TRUE(steps[7].okDefault);
+  EXPECT_FALSE(steps[7].applyDefault);
+}
+
+TEST_F(DlgTest, EnterPressesFocusedOrDefaultButton) {
+  struct Case {
+    const char* what;
+    std::vector<USHORT> keys;
+    ULONG result;
+  } cases[] = {
+      {"Enter in the entry field: the default button", {VK_ENTER}, DID_OK},
+      {"Enter on a push button: that button", {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_NEWLINE}, 50},
+      {"Esc: cancel", {VK_ESC}, DID_CANCEL},
+  };
+  for (const Case& c : cases) {
+    for (USHORT k : c.keys) pm::test::PressKey(k);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr), c.result) << c.what;
+    pm::test::RunUntilIdle();
+  }
+}
+
+TEST_F(DlgTest, InitDlgFocusResultAndModalOwner) {
+  Rec& owner = NewRec("owner");
+  HWND hOwner = Make(owner, HWND_DESKTOP, 300, 300, 100, 100);
+  WinSetActiveWindow(HWND_DESKTOP, hOwner);
+  bool ownerEnabledInside = true;
+  USHORT focusInside = 0;
+  CurrentHook() = [&](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* r) {
+    if (msg == WM_INITDLG) {
+      WinSetFocus(HWND_DESKTOP, WinWindowFromID(h, 50));
+      *r = MRFROMLONG(TRUE);  // the procedure placed the focus itself
+      return true;
+    }
+    if (IsMarkKey(msg, mp1, mp2)) {
+      ownerEnabledInside = WinIsWindowEnabled(hOwner);
+      focusInside = IdOf(WinQueryFocus(HWND_DESKTOP));
+      WinDismissDlg(h, 1234);
+      return true;
+    }
+    return false;
+  };
+  Mark();
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, hOwner, ScriptedDlgProc, 0, kNav, nullptr), 1234u);
+  EXPECT_FALSE(ownerEnabledInside);
+  EXPECT_EQ(focusInside, 50);
+  EXPECT_TRUE(WinIsWindowEnabled(hOwner));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), hOwner);
+}
+
+TEST_F(DlgTest, ClickAndCloseEndTheDialog) {
+  // A click on Apply, aimed once the dialog exists; then WM_CLOSE on a second dialog.
+  CurrentHook() = [&](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+    if (msg == WM_INITDLG) {
+      const POINTL p = CenterOnScreen(WinWindowFromID(h, 50));
+      pm::test::Click(p.x, p.y);
+    }
+    return false;
+  };
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr), 50u);
+  CurrentHook() = [&](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+    if (msg == WM_INITDLG) WinPostMsg(h, WM_CLOSE, nullptr, nullptr);
+    return false;
+  };
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr), ULONG(DID_CANCEL));
+}
+
+TEST_F(DlgTest, EnumDlgItemWalksTabStopsAndGroups) {
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr);
+  ASSERT_NE(dlg, 0u);
+  auto id = [&](ULONG of, ULONG code) { return IdOf(WinEnumDlgItem(dlg, of ? WinWindowFromID(dlg, of) : 0, code)); };
+  struct Case {
+    ULONG of, code;
+    USHORT want;
+  } cases[] = {
+      {0, EDI_FIRSTTABITEM, 11},    {0, EDI_LASTTABITEM, 50},     {50, EDI_NEXTTABITEM, 11},
+      {11, EDI_PREVTABITEM, 50},    {22, EDI_NEXTTABITEM, 23},    {22, EDI_FIRSTGROUPITEM, 21},
+      {22, EDI_LASTGROUPITEM, 23},  {23, EDI_NEXTGROUPITEM, 21},  {21, EDI_PREVGROUPITEM, 23},
+      {2, EDI_FIRSTGROUPITEM, DID_OK}, {DID_OK, EDI_LASTGROUPITEM, 50}, {10, EDI_LASTGROUPITEM, 11},
+  };
+  for (const Case& c : cases) EXPECT_EQ(id(c.of, c.code), c.want) << "of " << c.of << " code " << c.code;
+  // Disabled and hidden items are passed over.
+  WinEnableWindow(WinWindowFromID(dlg, 2), FALSE);
+  WinShowWindow(WinWindowFromID(dlg, 11), FALSE);
+  EXPECT_EQ(id(DID_OK, EDI_NEXTTABITEM), 50);
+  EXPECT_EQ(id(DID_OK, EDI_NEXTGROUPITEM), 50);
+  EXPECT_EQ(id(50, EDI_NEXTTABITEM), 21);
+  EXPECT_EQ(WinEnumDlgItem(dlg, 0, 99), 0u);
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(DlgTest, ItemTextAndShorts) {
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, 0, kNav, nullptr);
+  ASSERT_NE(dlg, 0u);
+  struct Case {
+    const char* text;
+    BOOL fSigned;
+    BOOL ok;
+    SHORT value;
+  } cases[] = {
+      {"123", FALSE, TRUE, 123},   {" 42 ", TRUE, TRUE, 42},    {"-5", TRUE, TRUE, -5},
+      {"-5", FALSE, FALSE, 0},     {"65535", FALSE, TRUE, -1},  {"40000", TRUE, FALSE, 0},
+      {"70000", FALSE, FALSE, 0},  {"12a", TRUE, FALSE, 0},     {"", TRUE, FALSE, 0},
+      {"-", TRUE, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WinSetDlgItemText(dlg, 40, c.text));
+    SHORT v = 0;
+    EXPECT_EQ(WinQueryDlgItemShort(dlg, 40, &v, c.fSigned), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+    }
+  }
+  EXPECT_TRUE(WinSetDlgItemShort(dlg, 40, USHORT(-7), TRUE));
+  char buf[16];
+  EXPECT_EQ(WinQueryDlgItemText(dlg, 40, sizeof buf, buf), 2u);
+  EXPECT_STREQ(buf, "-7");
+  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, 40), 2);
+  EXPECT_TRUE(WinSetDlgItemShort(dlg, 40, USHORT(-7), FALSE));
+  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, 40), 5);
+  // Items that are not there.
+  std::strcpy(buf, "x");
+  EXPECT_EQ(WinQueryDlgItemText(dlg, 999, sizeof buf, buf), 0u);
+  EXPECT_STREQ(buf, "");
+  EXPECT_FALSE(WinSetDlgItemText(dlg, 999, "y"));
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, 999, WM_QUERYDLGCODE, nullptr, nullptr), nullptr);
+  // Without a procedure of its own the dialog runs on the default one.
+  EXPECT_TRUE(WinDismissDlg(dlg, 3));
+  EXPECT_FALSE(WinIsWindowVisible(dlg));
+  WinDestroyWindow(dlg);
+  EXPECT_FALSE(WinDismissDlg(dlg, 3));
+  EXPECT_EQ(WinProcessDlg(dlg), ULONG(DID_ERROR));
+}
+
+TEST_F(DlgTest, CreateDlgFromTemplateInMemory) {
+  PVOID tmpl = nullptr;
+  ASSERT_EQ(DosGetResource(0, RT_DIALOG, kNav, &tmpl), 0u);
+  int param = 7;
+  MPARAM seen = nullptr;
+  CurrentHook() = [&](HWND, ULONG msg, MPARAM, MPARAM mp2, MRESULT*) {
+    if (msg == WM_INITDLG) seen = mp2;
+    return false;
+  };
+  HWND dlg = WinCreateDlg(HWND_DESKTOP, 0, ScriptedDlgProc, static_cast<PDLGTEMPLATE>(tmpl), &param);
+  ASSERT_NE(dlg, 0u);
+  EXPECT_EQ(seen, &param);
+  EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), 7);  // the root item's id
+  WinDestroyWindow(dlg);
+  DosFreeResource(tmpl);
+  // A broken template (its items do not fit its length) is refused.
+  std::vector<uint8_t> junk(16, 0xff);
+  junk[0] = 16, junk[1] = junk[2] = junk[3] = 0;
+  EXPECT_EQ(WinCreateDlg(HWND_DESKTOP, 0, nullptr, reinterpret_cast<PDLGTEMPLATE>(junk.data()), nullptr), 0u);
+}

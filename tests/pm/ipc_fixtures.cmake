@@ -1,0 +1,13 @@
+# The inter-process tests: the peer program they start, and the layer's internals they reach.
+if(TARGET pm_ipc_process_mt_test)
+  add_executable(pm_ipc_peer ${CMAKE_CURRENT_LIST_DIR}/ipc_peer.cpp)
+  target_link_libraries(pm_ipc_peer PRIVATE pm)
+  set_target_properties(pm_ipc_peer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(pm_ipc_process_mt_test pm_ipc_peer)
+  target_compile_definitions(pm_ipc_process_mt_test PRIVATE IPC_PEER="$<TARGET_FILE:pm_ipc_peer>")
+endif()
+foreach(t pm_ipc_process_mt_test pm_ipc_frame_test pm_ipc_session_test)
+  if(TARGET ${t})
+    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/pm)
+  endif()
+endforeach()
