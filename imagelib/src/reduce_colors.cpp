@@ -8,7 +8,7 @@
 
 namespace {
 
-// Bits per index that the spec's palette needs: 4 (corners), 8 (3-3-2, cubes, an 8-bit source's
+// Bits per index that the palette spec's palette needs: 4 (corners), 8 (3-3-2, cubes, an 8-bit source's
 // own palette) or 0 when the colour count decides.
 int SpecBits(const TovImage* image, int32_t spec) {
   switch (spec) {

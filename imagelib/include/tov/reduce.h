@@ -27,7 +27,7 @@ struct TovReduceParams {
   int32_t reserved;     // not read
   int32_t paletteSpec;  // TOV_PALSPEC_*; for the ordered method the level counts 0xRRGGBB
   int32_t colors;       // 1..256: up to 16 gives a 4-bit result, more an 8-bit one
-  const TovColor* palette;  // colors entries, used when the spec names no palette
+  const TovColor* palette;  // colors entries, used when the palette spec names no palette
 };
 
 int TovReduceColors(TovProgress* progress, const TovImage* image, TovImage** result, const TovReduceParams* params);
