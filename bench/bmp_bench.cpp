@@ -2,71 +2,19 @@
 // and saves through the slots of the bound module, as the program calls them. Writes the files
 // into the given folder (bench/bmp_compare.sh times the peer tools on them) and prints one line
 // per measurement: name, best milliseconds of the repeats.
-#include <dlfcn.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bmp_fixtures.h"
-#include "orv/module.h"
+#include "format_bench.h"
 
 namespace {
 
+using namespace format_bench;
+
 constexpr int kWidth = 6000, kHeight = 4000, kRepeats = 5;
-
-struct Module {
-  void* handle = nullptr;
-  ModuleDescriptor desc{};
-  Module() {
-    const std::string path = std::string(ORV_BIN_DIR) + "/ORVFBMP.so";
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      std::fprintf(stderr, "cannot bind %s: %s\n", path.c_str(), dlerror());
-      std::exit(1);
-    }
-    desc.size = MODULE_DESCRIPTOR_SIZE;
-    reinterpret_cast<OrvInitFn>(dlsym(handle, "OrvInit"))(&desc, 0, 0);
-  }
-};
-
-TovImage* Load(const Module& m, const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  TovImage* image = nullptr;
-  const int rc = f ? m.desc.load(nullptr, &image, f, path.c_str()) : -1;
-  if (f) std::fclose(f);
-  if (rc != 0) {
-    std::fprintf(stderr, "load of %s failed: %#x\n", path.c_str(), rc);
-    std::exit(1);
-  }
-  return image;
-}
-
-void Save(const Module& m, TovImage* image, const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  const int rc = f ? m.desc.save(nullptr, image, f) : -1;
-  if (f && std::fclose(f) != 0) std::exit(1);
-  if (rc != 0) {
-    std::fprintf(stderr, "save of %s failed: %#x\n", path.c_str(), rc);
-    std::exit(1);
-  }
-}
-
-template <typename Work>
-void Time(const char* name, Work work) {
-  double best = 1e30;
-  for (int i = 0; i < kRepeats; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  std::printf("%s %.2f\n", name, best);
-  std::fflush(stdout);
-}
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -120,7 +68,7 @@ std::vector<uint8_t> MakeRle8() {
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
-  const Module bmp;
+  const Module bmp("ORVFBMP.so");
   const std::string big24 = dir + "/big24.bmp", rle8 = dir + "/big8rle.bmp";
 
   TovImage* source = MakeTrueColour();
@@ -129,18 +77,18 @@ int main(int argc, char** argv) {
   WriteBytes(rle8, MakeRle8());
 
   TovImage* image = nullptr;
-  Time("load24", [&] {
+  Time("load24", kRepeats, [&] {
     TovDeleteImage(image);
     image = Load(bmp, big24);
   });
-  Time("save24", [&] { Save(bmp, image, dir + "/out24.bmp"); });
+  Time("save24", kRepeats, [&] { Save(bmp, image, dir + "/out24.bmp"); });
   TovDeleteImage(image);
   image = nullptr;
-  Time("loadrle8", [&] {
+  Time("loadrle8", kRepeats, [&] {
     TovDeleteImage(image);
     image = Load(bmp, rle8);
   });
-  Time("save8", [&] { Save(bmp, image, dir + "/out8.bmp"); });
+  Time("save8", kRepeats, [&] { Save(bmp, image, dir + "/out8.bmp"); });
   TovDeleteImage(image);
   return 0;
 }

@@ -7,29 +7,12 @@
 # the same command writing nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-bench="$build/bench/bench_bmp"
-[ -x "$bench" ] || { echo "no $bench: build the bench_bmp target first" >&2; exit 1; }
+source bench/lib/timing.sh
+source bench/lib/peer_table.sh
+runs=5
+label_width=34
 magick=/usr/bin/convert
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-"$bench" "$work" > "$work/ours.txt"
-ours() { awk -v k="$1" '$1 == k { print $2 }' "$work/ours.txt"; }
-
-# Best wall time in milliseconds of a shell command, over 5 runs.
-best() {
-  local best=""
-  for _ in 1 2 3 4 5; do
-    local t0 t1
-    t0=$(date +%s%N)
-    bash -c "$1" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    local ms=$(( (t1 - t0) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
+module_bench bmp "${1:-build}"
 
 # The peers' inputs for saving: the same pictures as PPM files.
 bmptopnm "$work/big24.bmp" > "$work/big24.ppm" 2>/dev/null
@@ -50,11 +33,7 @@ nb_save8=$(best "ppmtobmp -windows -bpp 8 '$work/big8.ppm' > '$work/nb8.bmp'")
 im_save24=$(( im_conv24 > im_mpc24 ? im_conv24 - im_mpc24 : 1 ))
 im_save8=$(( im_conv8 > im_mpc8 ? im_conv8 - im_mpc8 : 1 ))
 
-printf '%-34s %10s %12s %8s %10s %8s\n' "6000 x 4000" "module ms" "ImageMagick" "ratio" "netpbm" "ratio"
-row() {
-  awk -v n="$1" -v o="$2" -v m="$3" -v p="$4" \
-    'BEGIN { printf "%-34s %10.1f %12d %7.1fx %10d %7.1fx\n", n, o, m, m / o, p, p / o }'
-}
+header "6000 x 4000"
 row "load 24-bit uncompressed" "$(ours load24)" "$im_load24" "$nb_load24"
 row "save 24-bit uncompressed" "$(ours save24)" "$im_save24" "$nb_save24"
 row "load 8-bit RLE8" "$(ours loadrle8)" "$im_loadrle8" "$nb_loadrle8"

@@ -5,35 +5,14 @@
 # the peers' times are whole commands (start-up included), the module's its load or save call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-bench="$build/bench/bench_gif"
-[ -x "$bench" ] || { echo "no $bench: build the bench_gif target first" >&2; exit 1; }
+source bench/lib/timing.sh
+source bench/lib/peer_table.sh
+runs=3
+label_width=30
 magick=/usr/bin/convert
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+module_bench gif "${1:-build}"
 
-"$bench" "$work" > "$work/ours.txt"
-ours() { awk -v k="$1" '$1 == k { print $2 }' "$work/ours.txt"; }
-
-# Best wall time in milliseconds of a shell command, over 3 runs.
-best() {
-  local best=""
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s%N)
-    bash -c "$1" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    local ms=$(( (t1 - t0) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
-
-printf '%-30s %10s %12s %8s %10s %8s\n' "6000 x 4000, 8 bits" "module ms" "ImageMagick" "ratio" "netpbm" "ratio"
-row() {
-  awk -v n="$1" -v o="$2" -v m="$3" -v p="$4" \
-    'BEGIN { printf "%-30s %10.1f %12d %7.1fx %10d %7.1fx\n", n, o, m, m / o, p, p / o }'
-}
+header "6000 x 4000, 8 bits"
 for name in photo drawing; do
   gif="$work/$name.gif" ppm="$work/$name.ppm"
   nb_load=$(best "giftopnm '$gif' > /dev/null")

@@ -3,8 +3,6 @@
 //   bench_imagelib_a make FILE WIDTH HEIGHT      writes a photo-like test image (.ppm colour, .pgm grey)
 //   bench_imagelib_a run FILE OPERATION [RUNS]   prints "OPERATION ms=<best> rss_kb=<peak> base_kb=<after load>"
 // Operations: half double smooth-half smooth-double rotate90 rotate17 invert mirror flip.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "pnm_image.h"
 #include "tov/color.h"
 #include "tov/geometry.h"
 #include "tov/image.h"
@@ -19,12 +18,6 @@
 #include "tov/rotate.h"
 
 namespace {
-
-long PeakKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 bool EndsWith(const std::string& s, const char* tail) {
   const size_t n = std::strlen(tail);
@@ -55,34 +48,6 @@ int Make(const std::string& path, int w, int h) {
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
-// PNM rows run top to bottom and red first; the record's rows run bottom up and blue first.
-TovImage* Load(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
-  char kind = 0;
-  int w = 0, h = 0, maxval = 0;
-  if (std::fscanf(f, "P%c %d %d %d", &kind, &w, &h, &maxval) != 4 || (kind != '5' && kind != '6') || maxval != 255) {
-    std::fclose(f);
-    return nullptr;
-  }
-  std::fgetc(f);
-  const bool colour = kind == '6';
-  TovImage* image = nullptr;
-  if (TovCreateImage(&image, w, h, colour ? 24 : 8, 0, 0, colour ? TOV_MODEL_TRUECOLOR : TOV_MODEL_GRAY) != TOV_OK) {
-    std::fclose(f);
-    return nullptr;
-  }
-  const size_t n = static_cast<size_t>(w) * (colour ? 3 : 1);
-  for (int y = h - 1; y >= 0; --y) {
-    uint8_t* row = TovGetRowAddress(image, y);
-    if (std::fread(row, 1, n, f) != n) break;
-    if (colour)
-      for (size_t x = 0; x < n; x += 3) std::swap(row[x], row[x + 2]);
-  }
-  std::fclose(f);
-  return image;
-}
-
 // Runs the operation once; the result, if any, is deleted after the clock stops.
 int RunOnce(const std::string& op, TovImage* image, double& ms) {
   TovImage* out = nullptr;
@@ -108,31 +73,4 @@ int RunOnce(const std::string& op, TovImage* image, double& ms) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string cmd = argc > 1 ? argv[1] : "";
-  if (cmd == "make" && argc == 5) return Make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-  if (cmd != "run" || argc < 4) {
-    std::fprintf(stderr, "usage: %s make FILE W H | run FILE OPERATION [RUNS]\n", argv[0]);
-    return 2;
-  }
-  TovImage* image = Load(argv[2]);
-  if (!image) {
-    std::fprintf(stderr, "cannot load %s\n", argv[2]);
-    return 1;
-  }
-  const long base = PeakKb();
-  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
-  double best = 1e30;
-  for (int k = 0; k < runs; ++k) {
-    double ms = 0;
-    const int rc = RunOnce(argv[3], image, ms);
-    if (rc != TOV_OK) {
-      std::fprintf(stderr, "%s failed: 0x%x\n", argv[3], rc);
-      return 1;
-    }
-    best = std::min(best, ms);
-  }
-  std::printf("%s ms=%.1f rss_kb=%ld base_kb=%ld\n", argv[3], best, PeakKb(), base);
-  TovDeleteImage(image);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchImageMain(argc, argv, Make, RunOnce, true); }

@@ -29,27 +29,18 @@ cat > "$tmp/policy.xml" <<'POLICY'
 POLICY
 export MAGICK_CONFIGURE_PATH="$tmp"
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+. "$(dirname "$0")/lib/timing.sh"
 
 # best_im FILE THREADS|default [OPERATOR...]: best wall time in ms; the peak KB of the last run
 # goes to $tmp/kb. The operators are one unquoted string (no token holds a space).
 best_im() {
   file=$1 threads=$2 ops=${3:-}
-  best=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    t0=$(now_ms)
-    # shellcheck disable=SC2086
-    if [ "$threads" = default ]; then
-      /usr/bin/time -f %M -o "$tmp/kb" convert "$file" $ops null:
-    else
-      MAGICK_THREAD_LIMIT=$threads /usr/bin/time -f %M -o "$tmp/kb" convert "$file" $ops null:
-    fi
-    t=$(( $(now_ms) - t0 ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-    i=$((i + 1))
-  done
-  echo "$best"
+  # shellcheck disable=SC2086
+  if [ "$threads" = default ]; then
+    best_of "$runs" /usr/bin/time -f %M -o "$tmp/kb" convert "$file" $ops null:
+  else
+    best_of "$runs" env MAGICK_THREAD_LIMIT="$threads" /usr/bin/time -f %M -o "$tmp/kb" convert "$file" $ops null:
+  fi
 }
 
 printf '%-6s %-13s %-50s %8s %8s %8s %7s %7s %8s %8s\n' depth operation "ImageMagick operator" "ours ms" \

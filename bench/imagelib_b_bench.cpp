@@ -3,11 +3,8 @@
 //   bench_imagelib_b make FILE WIDTH HEIGHT      writes a photo-like test image (.ppm colour, .pgm grey)
 //   bench_imagelib_b run FILE OPERATION [RUNS]   prints "OPERATION ms=<best> rss_kb=<peak> base_kb=<after load>"
 // Operations: gray median3 convolve3 fs256 ordered-bw.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "pnm_image.h"
@@ -18,12 +15,6 @@
 #include "tov/reduce.h"
 
 namespace {
-
-long PeakKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 // In-place operations work on a copy made before the clock starts, so every run sees the source.
 int RunOnce(const std::string& op, const TovImage* source, double& ms) {
@@ -52,30 +43,4 @@ int RunOnce(const std::string& op, const TovImage* source, double& ms) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string cmd = argc > 1 ? argv[1] : "";
-  if (cmd == "make" && argc == 5) return BenchMakePnm(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-  if (cmd != "run" || argc < 4) {
-    std::fprintf(stderr, "usage: %s make FILE WIDTH HEIGHT | run FILE OPERATION [RUNS]\n", argv[0]);
-    return 2;
-  }
-  TovImage* image = BenchLoadPnm(argv[2]);
-  if (!image) {
-    std::fprintf(stderr, "cannot load %s\n", argv[2]);
-    return 1;
-  }
-  const long baseKb = PeakKb();
-  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    double ms = 0;
-    if (const int rc = RunOnce(argv[3], image, ms); rc != TOV_OK) {
-      std::fprintf(stderr, "%s failed: 0x%x\n", argv[3], rc);
-      return 1;
-    }
-    best = std::min(best, ms);
-  }
-  std::printf("%s ms=%.1f rss_kb=%ld base_kb=%ld\n", argv[3], best, PeakKb(), baseKb);
-  TovDeleteImage(image);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchImageMain(argc, argv, BenchMakePnm, RunOnce, true); }

@@ -20,23 +20,14 @@ trap 'rm -rf "$tmp"' EXIT
 "$bench" make "$tmp/g.pgm" 6000 4000
 limits="-limit memory 8GiB -limit map 8GiB -limit area 2GP -limit width 64KP -limit height 64KP"
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+. "$(dirname "$0")/lib/timing.sh"
 
 # best_im FILE THREADS OP...: best wall time in ms; the peak KB of the last run goes to $tmp/kb
 best_im() {
   file=$1 threads=$2
   shift 2
-  best=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    t0=$(now_ms)
-    # shellcheck disable=SC2086
-    MAGICK_THREAD_LIMIT=$threads /usr/bin/time -f %M -o "$tmp/kb" "$convert" $limits "$file" "$@" null:
-    t=$(( $(now_ms) - t0 ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-    i=$((i + 1))
-  done
-  echo "$best"
+  # shellcheck disable=SC2086
+  best_of "$runs" env MAGICK_THREAD_LIMIT="$threads" /usr/bin/time -f %M -o "$tmp/kb" "$convert" $limits "$file" "$@" null:
 }
 
 printf '%-6s %-11s %-42s %9s %9s %9s %7s %7s %9s %9s\n' depth operation "ImageMagick operator" "ours ms" \

@@ -16,21 +16,12 @@ trap 'rm -rf "$tmp"' EXIT
 "$bench" make "$tmp/c.ppm" 6000 4000
 "$convert" -size 6000x4000 xc:gray50 -depth 8 "$tmp/flat.ppm"
 limits="-limit memory 8GiB -limit map 8GiB -limit area 2GP -limit width 64KP -limit height 64KP"
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+. "$(dirname "$0")/lib/timing.sh"
 best_im() {
   file=$1
   shift
-  best=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    t0=$(now_ms)
-    # shellcheck disable=SC2086
-    "$convert" $limits "$file" "$@" null:
-    t=$(( $(now_ms) - t0 ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-    i=$((i + 1))
-  done
-  echo "$best"
+  # shellcheck disable=SC2086
+  best_of "$runs" "$convert" $limits "$file" "$@" null:
 }
 printf '%-10s %-46s %9s %9s %7s\n' operation "ImageMagick operator" "ours ms" "IM ms" ratio
 row() {

@@ -15,12 +15,7 @@ int main(int argc, char** argv) {
   TovImage* source = MakePhoto(8);
   WritePpm(source, dir + "/big8.ppm");
   const std::string path = dir + "/big8.pcx";
-  Time("save-8", 5, [&] { Save(pcx, source, path); });
-  TovImage* image = nullptr;
-  Time("load-8", 5, [&] {
-    TovDeleteImage(image);
-    image = Load(pcx, path);
-  });
+  TovImage* image = TimeSaveAndLoad(pcx, source, path, "8", 5);
   if (!SamePixels(image, source)) {
     std::fprintf(stderr, "the loaded picture differs\n");
     return 1;

@@ -5,15 +5,12 @@
 # the peers' times are whole commands (start-up included), the module's its load or save call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-bench="$build/bench/bench_pcx"
-[ -x "$bench" ] || { echo "no $bench: build the bench_pcx target first" >&2; exit 1; }
+source bench/lib/timing.sh
+source bench/lib/peer_table.sh
+runs=3
 magick=/usr/bin/convert
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source bench/pcx_tga_timing.sh
+module_bench pcx "${1:-build}"
 
-"$bench" "$work" > "$work/ours.txt"
 pcx="$work/big8.pcx" ppm="$work/big8.ppm"
 nb_load=$(best "pcxtoppm '$pcx' > /dev/null")
 nb_save=$(best "ppmtopcx -8bit '$ppm' > '$work/nb.pcx'")

@@ -38,12 +38,7 @@ int main(int argc, char** argv) {
     const std::string name = colour ? "ppm" : "pgm";
     TovImage* source = MakePicture(colour);
     const std::string path = dir + "/big." + name;
-    Time(("save-" + name).c_str(), kRepeats, [&] { Save(pnm, source, path); });
-    TovImage* image = nullptr;
-    Time(("load-" + name).c_str(), kRepeats, [&] {
-      TovDeleteImage(image);
-      image = Load(pnm, path);
-    });
+    TovImage* image = TimeSaveAndLoad(pnm, source, path, name, kRepeats);
     if (std::memcmp(TovGetRowAddress(image, 7), TovGetRowAddress(source, 7), static_cast<size_t>(image->rowBytes))) {
       std::fprintf(stderr, "the loaded picture differs\n");
       return 1;

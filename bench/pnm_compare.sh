@@ -5,34 +5,14 @@
 # the peers' times are whole commands (start-up included), the module's its load or save call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-bench="$build/bench/bench_pnm"
-[ -x "$bench" ] || { echo "no $bench: build the bench_pnm target first" >&2; exit 1; }
+source bench/lib/timing.sh
+source bench/lib/peer_table.sh
+runs=3
+label_width=30
 magick=/usr/bin/convert
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+module_bench pnm "${1:-build}"
 
-"$bench" "$work" > "$work/ours.txt"
-ours() { awk -v k="$1" '$1 == k { print $2 }' "$work/ours.txt"; }
-
-best() {
-  local best=""
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s%N)
-    bash -c "$1" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    local ms=$(( (t1 - t0) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
-
-printf '%-30s %10s %12s %8s %10s %8s\n' "6000 x 4000" "module ms" "ImageMagick" "ratio" "netpbm" "ratio"
-row() {
-  awk -v n="$1" -v o="$2" -v m="$3" -v p="$4" \
-    'BEGIN { if (p == "-") printf "%-30s %10.1f %12d %7.1fx %10s %8s\n", n, o, m, m / o, "-", "-"; else printf "%-30s %10.1f %12d %7.1fx %10d %7.1fx\n", n, o, m, m / o, p, p / o }'
-}
+header "6000 x 4000"
 for kind in ppm pgm; do
   file="$work/big.$kind"
   # netpbm has no reader that only reads: pamsumm reads every sample and adds them up.
@@ -40,7 +20,7 @@ for kind in ppm pgm; do
   im_load=$(best "$magick '$file' null:")
   nb_both=$(best "pamtopnm '$file' > '$work/nb.$kind'")
   im_both=$(best "$magick '$file' '$work/im.$kind'")
-  ours_both=$(awk -v a="$(ours "load-$kind")" -v b="$(ours "save-$kind")" 'BEGIN { print a + b }')
+  ours_both=$(sum "$(ours "load-$kind")" "$(ours "save-$kind")")
   bits=$([ "$kind" = ppm ] && echo 24 || echo 8)
   row "load $bits-bit" "$(ours "load-$kind")" "$im_load" "$nb_load"
   row "save $bits-bit" "$(ours "save-$kind")" "$(( im_both > im_load ? im_both - im_load : 1 ))" "-"

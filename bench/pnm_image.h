@@ -1,9 +1,13 @@
 // Test images for the image-library benchmarks: a photo-like PNM file (gradients, a checker of
-// blocks and a little noise) and loading a PNM file into a TovImage.
+// blocks and a little noise), loading a PNM file into a TovImage, and the command line the
+// benchmarks share.
 #pragma once
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -65,4 +69,48 @@ inline TovImage* BenchLoadPnm(const std::string& path) {
   }
   std::fclose(f);
   return image;
+}
+
+// The peak resident size of the process so far, in KB.
+inline long BenchPeakKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// The benchmarks' commands:
+//   make FILE WIDTH HEIGHT      writes a test image with make(path, width, height)
+//   run FILE OPERATION [RUNS]   the best of RUNS (3) timings of runOnce(operation, image, ms) on the
+//                               loaded FILE, printed as "OPERATION ms=<best> rss_kb=<peak>" and, with
+//                               withBase, " base_kb=<peak after the load>"
+template <typename Make, typename RunOnce>
+int BenchImageMain(int argc, char** argv, Make make, RunOnce runOnce, bool withBase) {
+  const std::string cmd = argc > 1 ? argv[1] : "";
+  if (cmd == "make" && argc == 5) return make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (cmd != "run" || argc < 4) {
+    std::fprintf(stderr, "usage: %s make FILE WIDTH HEIGHT | run FILE OPERATION [RUNS]\n", argv[0]);
+    return 2;
+  }
+  TovImage* image = BenchLoadPnm(argv[2]);
+  if (!image) {
+    std::fprintf(stderr, "cannot load %s\n", argv[2]);
+    return 1;
+  }
+  const long baseKb = BenchPeakKb();
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    double ms = 0;
+    if (const int rc = runOnce(argv[3], image, ms); rc != TOV_OK) {
+      std::fprintf(stderr, "%s failed: 0x%x\n", argv[3], rc);
+      return 1;
+    }
+    best = std::min(best, ms);
+  }
+  if (withBase)
+    std::printf("%s ms=%.1f rss_kb=%ld base_kb=%ld\n", argv[3], best, BenchPeakKb(), baseKb);
+  else
+    std::printf("%s ms=%.1f rss_kb=%ld\n", argv[3], best, BenchPeakKb());
+  TovDeleteImage(image);
+  return 0;
 }

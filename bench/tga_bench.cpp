@@ -17,12 +17,7 @@ int main(int argc, char** argv) {
     const std::string name = rle ? "rle" : "raw";
     TovSetAttr(source, TOV_ATTR_COMPRESSION, static_cast<int32_t>(rle ? COMPRESSION_RLE : COMPRESSION_NONE));
     const std::string path = dir + "/big24" + name + ".tga";
-    Time(("save-" + name).c_str(), 5, [&] { Save(tga, source, path); });
-    TovImage* image = nullptr;
-    Time(("load-" + name).c_str(), 5, [&] {
-      TovDeleteImage(image);
-      image = Load(tga, path);
-    });
+    TovImage* image = TimeSaveAndLoad(tga, source, path, name, 5);
     if (!SamePixels(image, source)) {
       std::fprintf(stderr, "the loaded picture differs\n");
       return 1;

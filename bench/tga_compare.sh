@@ -6,15 +6,12 @@
 # the peers' times are whole commands (start-up included), the module's its load or save call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-bench="$build/bench/bench_tga"
-[ -x "$bench" ] || { echo "no $bench: build the bench_tga target first" >&2; exit 1; }
+source bench/lib/timing.sh
+source bench/lib/peer_table.sh
+runs=3
 magick=/usr/bin/convert
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source bench/pcx_tga_timing.sh
+module_bench tga "${1:-build}"
 
-"$bench" "$work" > "$work/ours.txt"
 ppm="$work/big24.ppm"
 header "6000 x 4000, 24 bits"
 for name in raw rle; do

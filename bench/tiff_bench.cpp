@@ -31,9 +31,7 @@ int main(int argc, char** argv) {
       TovDeleteImage(image);
       image = format_bench::Load(tif, file);
     });
-    if (image->pixelBytes != c.picture->pixelBytes ||
-        !std::equal(TovGetRowAddress(image, 0), TovGetRowAddress(image, 0) + image->pixelBytes,
-                    TovGetRowAddress(c.picture, 0))) {
+    if (!format_bench::SamePixels(image, c.picture)) {
       std::fprintf(stderr, "%s: the loaded picture differs from the saved one\n", c.name);
       return 1;
     }

@@ -1,19 +1,10 @@
 // Feeds arbitrary bytes to the bitmap reader, and what it reads to the writer.
 #include <cstdint>
-#include <cstdio>
 
 #include "fmt/bmp.h"
+#include "load_save.h"
 
+// The reader itself keeps fuzz builds off huge pictures.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;  // fmemopen refuses an empty buffer
-  FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  if (!in) return 0;
-  TovImage* image = nullptr;
-  if (BmpLoadImage(nullptr, &image, in) == 0) {
-    static FILE* sink = std::fopen("/dev/null", "wb");
-    if (sink) BmpSaveImage(nullptr, image, sink);
-  }
-  TovDeleteImage(image);
-  std::fclose(in);
-  return 0;
+  return fuzz::ReadThenWrite(data, size, BmpLoadImage, BmpSaveImage, INT64_MAX);
 }

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the JPEG reader, and what it reads to the writer.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "jpeg_image.h"
+#include "load_save.h"
 
 namespace {
 
@@ -24,15 +24,6 @@ int64_t LargestDeclaredPicture(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || LargestDeclaredPicture(data, size) > (int64_t{1} << 24)) return 0;
-  FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  if (!in) return 0;
-  TovImage* image = nullptr;
-  if (JpegLoadImage(nullptr, &image, in) == 0 && int64_t{image->width} * image->height <= (int64_t{1} << 18)) {
-    static FILE* sink = std::fopen("/dev/null", "wb");
-    if (sink) JpegSaveImage(nullptr, image, sink);
-  }
-  TovDeleteImage(image);
-  std::fclose(in);
-  return 0;
+  if (LargestDeclaredPicture(data, size) > (int64_t{1} << 24)) return 0;
+  return fuzz::ReadThenWrite(data, size, JpegLoadImage, JpegSaveImage, int64_t{1} << 18);
 }

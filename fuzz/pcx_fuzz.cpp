@@ -1,4 +1,4 @@
-#include "pcx_tga_fuzz.h"
+#include "load_save.h"
 #include "pcx/pcx.h"
 
 // The reader's diagnostic lines would flood the run.

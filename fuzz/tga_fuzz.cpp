@@ -1,4 +1,4 @@
-#include "pcx_tga_fuzz.h"
+#include "load_save.h"
 #include "tga/tga.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

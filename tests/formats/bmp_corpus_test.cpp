@@ -4,6 +4,7 @@
 #include <map>
 
 #include "fmt/format.h"
+#include "bmp_tools.h"
 #include "harness.h"
 
 namespace {
@@ -17,19 +18,6 @@ const BoundModule& Bmp() {
 
 fs::path Good(const std::string& name) { return CorpusDir() / "bmpsuite" / "g" / name; }
 fs::path Bad(const std::string& name) { return CorpusDir() / "bmpsuite" / "b" / name; }
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-Rgb Netpbm(const fs::path& file) {
-  Rgb out;
-  EXPECT_TRUE(ToolToRgb("bmptopnm " + Quote(file) + " 2>/dev/null", out)) << file;
-  return out;
-}
-Rgb Magick(const fs::path& file) {
-  Rgb out;
-  EXPECT_TRUE(ToolToRgb(std::string(kMagick) + " " + Quote(file) + " -depth 8 ppm:- 2>/dev/null", out)) << file;
-  return out;
-}
 
 // Files of the good set that use what the module does not read, and the status each gets.
 const std::map<std::string, int> kRefusedGood = {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fmt/format.h"
+#include "bmp_tools.h"
 #include "harness.h"
 
 namespace {
@@ -12,15 +13,6 @@ using namespace fmt_test;
 const BoundModule& Bmp() {
   static const BoundModule module("ORVFBMP.so");
   return module;
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-void WritePpm(const fs::path& path, const Rgb& picture) {
-  const std::string head = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
-  std::vector<uint8_t> bytes(head.begin(), head.end());
-  bytes.insert(bytes.end(), picture.pixels.begin(), picture.pixels.end());
-  WriteFile(path, bytes);
 }
 
 // A picture of at most `colours` distinct colours in bands and speckles (so run-length writers
@@ -45,17 +37,6 @@ Rgb Picture(int width, int height, int colours) {
       px[2] = static_cast<uint8_t>(255 - i * 41 % 256);
     }
   return p;
-}
-
-Rgb Netpbm(const fs::path& file) {
-  Rgb out;
-  EXPECT_TRUE(ToolToRgb("bmptopnm " + Quote(file) + " 2>/dev/null", out)) << file;
-  return out;
-}
-Rgb Magick(const fs::path& file) {
-  Rgb out;
-  EXPECT_TRUE(ToolToRgb(std::string(kMagick) + " " + Quote(file) + " -depth 8 ppm:- 2>/dev/null", out)) << file;
-  return out;
 }
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {

@@ -29,21 +29,6 @@ std::vector<uint8_t> SmallBitmap(int rows) {
   return bmp_fixture::Build(s);
 }
 
-// Records every progress call; cancels at the call whose done equals cancelAt.
-struct Recorder {
-  TovProgress record{};
-  std::vector<std::pair<uint32_t, uint32_t>> calls;
-  uint32_t cancelAt = 0;
-  Recorder() {
-    record.callback = [](TovProgress* p) {
-      auto* self = static_cast<Recorder*>(p->userData);
-      self->calls.emplace_back(p->done, p->total);
-      return self->cancelAt != 0 && p->done == self->cancelAt ? 1 : 0;
-    };
-    record.userData = this;
-  }
-};
-
 TEST(FrameTest, OrvInitFillsTheDescriptor) {
   const ModuleDescriptor& d = Bmp().desc();
   EXPECT_EQ(d.size, MODULE_DESCRIPTOR_SIZE);
@@ -116,7 +101,7 @@ TEST(FrameTest, LoadSetsTheReferenceToNoneFirst) {
 }
 
 TEST(FrameTest, LoadReportsEachRowThenTheClosingCall) {
-  Recorder rec;
+  ProgressLog rec;
   TovImage* image = nullptr;
   ASSERT_EQ(Bmp().LoadBytes(SmallBitmap(3), &image, &rec.record), 0);
   ImagePtr owner(image);
@@ -128,7 +113,7 @@ TEST(FrameTest, SaveReportsEachRowThenTheClosingCall) {
   TovImage* image = nullptr;
   ASSERT_EQ(Bmp().LoadBytes(SmallBitmap(2), &image), 0);
   ImagePtr owner(image);
-  Recorder rec;
+  ProgressLog rec;
   std::vector<uint8_t> out;
   ASSERT_EQ(Bmp().SaveBytes(image, out, &rec.record), 0);
   const std::vector<std::pair<uint32_t, uint32_t>> want = {{1, 2}, {2, 2}, {0, 0}};
@@ -136,7 +121,7 @@ TEST(FrameTest, SaveReportsEachRowThenTheClosingCall) {
 }
 
 TEST(FrameTest, CancelledLoadGivesNoImage) {
-  Recorder rec;
+  ProgressLog rec;
   rec.cancelAt = 2;
   TovImage* image = nullptr;
   EXPECT_EQ(Bmp().LoadBytes(SmallBitmap(4), &image, &rec.record), TOV_ERR_CANCELLED);
@@ -149,7 +134,7 @@ TEST(FrameTest, CancelledSaveStopsWithCancelled) {
   TovImage* image = nullptr;
   ASSERT_EQ(Bmp().LoadBytes(SmallBitmap(4), &image), 0);
   ImagePtr owner(image);
-  Recorder rec;
+  ProgressLog rec;
   rec.cancelAt = 1;
   std::vector<uint8_t> out;
   EXPECT_EQ(Bmp().SaveBytes(image, out, &rec.record), TOV_ERR_CANCELLED);

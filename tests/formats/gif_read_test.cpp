@@ -18,17 +18,8 @@ const BoundModule& Gif() {
   return module;
 }
 
-struct Loaded {
-  int rc = -1;
-  ImagePtr image;
-};
-
 Loaded Load(const std::vector<uint8_t>& bytes, TovProgress* progress = nullptr) {
-  TovImage* raw = reinterpret_cast<TovImage*>(1);
-  Loaded l;
-  l.rc = Gif().LoadBytes(bytes, &raw, progress);
-  l.image.reset(raw);
-  return l;
+  return LoadFrom(Gif(), bytes, progress);
 }
 
 // What giftopnm makes of a GIF: the independent decode every hand-made fixture must also pass.
@@ -325,8 +316,6 @@ TEST(GifRead, PixelsBeyondTheDepthDoNotSpillIntoNeighbours) {
   EXPECT_EQ(TovGetRowAddress(b.image.get(), 0)[0], 0x98);
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 TEST(GifRead, BadFilesGiveTheirStatus) {
   gf::GifFile g;
   g.width = 4;
@@ -448,16 +437,6 @@ TEST(GifRead, CorruptCodesStayInBounds) {
       }
     }
 }
-
-struct Recorder {
-  std::vector<std::pair<uint32_t, uint32_t>> calls;
-  size_t cancelAt = SIZE_MAX;
-  static int Callback(TovProgress* p) {
-    auto* self = static_cast<Recorder*>(p->userData);
-    self->calls.emplace_back(p->done, p->total);
-    return self->calls.size() == self->cancelAt ? 1 : 0;
-  }
-};
 
 TEST(GifRead, ReportsEachRowAndCanBeCancelled) {
   gf::GifFile g;

@@ -114,16 +114,6 @@ TEST(GifWrite, ImagesTheFormatCannotHoldAreRefused) {
   }
 }
 
-struct Recorder {
-  std::vector<std::pair<uint32_t, uint32_t>> calls;
-  size_t cancelAt = SIZE_MAX;
-  static int Callback(TovProgress* p) {
-    auto* self = static_cast<Recorder*>(p->userData);
-    self->calls.emplace_back(p->done, p->total);
-    return self->calls.size() == self->cancelAt ? 1 : 0;
-  }
-};
-
 TEST(GifWrite, ReportsEachRowAndEndsTheFileEvenWhenCancelled) {
   std::vector<gf::Rgb3> table;
   ImagePtr image = Make({"", 50, 40, 8, TOV_MODEL_PALETTE, 256, 0}, table);

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orv/module.h"
@@ -132,6 +134,59 @@ class TempDir {
 // Runs a shell command; true on exit status 0.
 inline bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
+// A path as one shell word.
+inline std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+inline std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// A load's status and what it gave.
+struct Loaded {
+  int rc = -1;
+  ImagePtr image;
+};
+// Loads from bytes into a pointer that starts as neither an image nor none, so a failed load
+// that does not set it to none shows.
+inline Loaded LoadFrom(const BoundModule& module, const std::vector<uint8_t>& bytes,
+                       TovProgress* progress = nullptr) {
+  TovImage* raw = reinterpret_cast<TovImage*>(1);
+  Loaded l;
+  l.rc = module.LoadBytes(bytes, &raw, progress);
+  l.image.reset(raw);
+  return l;
+}
+
+// Records what a load or save reported through its progress record; answers nonzero when done
+// reaches cancelAt (0: never).
+struct ProgressLog {
+  TovProgress record{};
+  std::vector<std::pair<uint32_t, uint32_t>> calls;
+  uint32_t cancelAt = 0;
+
+  ProgressLog() {
+    record.callback = [](TovProgress* p) -> int {
+      auto* self = static_cast<ProgressLog*>(p->userData);
+      self->calls.emplace_back(p->done, p->total);
+      return self->cancelAt != 0 && p->done == self->cancelAt ? 1 : 0;
+    };
+    record.userData = this;
+  }
+  ProgressLog(const ProgressLog&) = delete;
+  ProgressLog& operator=(const ProgressLog&) = delete;
+  TovProgress* get() { return &record; }
+};
+
+// The same for tests that lay out their own progress record with Callback and the recorder as
+// its user data; answers nonzero at the cancelAt-th call.
+struct Recorder {
+  std::vector<std::pair<uint32_t, uint32_t>> calls;
+  size_t cancelAt = SIZE_MAX;
+  static int Callback(TovProgress* p) {
+    auto* self = static_cast<Recorder*>(p->userData);
+    self->calls.emplace_back(p->done, p->total);
+    return self->calls.size() == self->cancelAt ? 1 : 0;
+  }
+};
+
 // An RGB picture in memory, top row first, as netpbm tools write it.
 struct Rgb {
   int width = 0, height = 0, maxval = 255;
@@ -148,6 +203,14 @@ bool ToolToRgb(const std::string& command, Rgb& out);
 
 // ImageMagick itself (the first "convert" on PATH may be something else).
 inline const char* kMagick = "/usr/bin/convert";
+
+// A P6 file of an RGB picture, as the tools take it.
+inline void WritePpm(const fs::path& path, const Rgb& rgb) {
+  const std::string head = "P6\n" + std::to_string(rgb.width) + " " + std::to_string(rgb.height) + "\n255\n";
+  std::vector<uint8_t> bytes(head.begin(), head.end());
+  bytes.insert(bytes.end(), rgb.pixels.begin(), rgb.pixels.end());
+  WriteFile(path, bytes);
+}
 
 inline bool ParsePnm(const std::vector<uint8_t>& b, Rgb& out) {
   size_t i = 0;

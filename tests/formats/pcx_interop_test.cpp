@@ -30,11 +30,6 @@ const ToolCase kToolCases[] = {
     {"magick_8x3", 24, TOV_MODEL_TRUECOLOR, "/usr/bin/convert $IN pcx:-", 8, 3, 24, TOV_MODEL_TRUECOLOR},
 };
 
-std::string WithInput(std::string command, const fs::path& in) {
-  command.replace(command.find("$IN"), 3, Quote(in));
-  return command;
-}
-
 class PcxFromTools : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(PcxFromTools, LoadsWhatTheToolWrote) {

@@ -74,13 +74,7 @@ std::vector<uint8_t> Trailer(bool identity) {
 }
 
 ImagePtr Load(const std::vector<uint8_t>& bytes, int expectRc = 0, TovProgress* progress = nullptr) {
-  TovImage* raw = reinterpret_cast<TovImage*>(1);  // the module must set it to none first
-  const int rc = Pcx().LoadBytes(bytes, &raw, progress);
-  EXPECT_EQ(rc, expectRc);
-  if (rc != 0) {
-    EXPECT_EQ(raw, nullptr);
-  }
-  return ImagePtr(rc == 0 ? raw : nullptr);
+  return LoadExpecting(Pcx(), bytes, expectRc, progress);
 }
 
 TEST(PcxRead, SixteenBitPixelsAreFiveFiveFive) {

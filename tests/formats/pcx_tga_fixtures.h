@@ -38,14 +38,6 @@ inline ImagePtr MakePicture(int width, int height, int bits, int32_t model, uint
   return img;
 }
 
-// A P6 file of an RGB picture, as the tools take it.
-inline void WritePpm(const fs::path& path, const Rgb& rgb) {
-  std::string head = "P6\n" + std::to_string(rgb.width) + " " + std::to_string(rgb.height) + "\n255\n";
-  std::vector<uint8_t> bytes(head.begin(), head.end());
-  bytes.insert(bytes.end(), rgb.pixels.begin(), rgb.pixels.end());
-  WriteFile(path, bytes);
-}
-
 // Runs a tool on a file and returns its PNM output as RGB (empty on failure).
 inline Rgb ToolRgb(const std::string& command) {
   Rgb out;
@@ -60,30 +52,28 @@ inline void PrintTo(const Rgb& rgb, std::ostream* os) {
   *os << (rgb.pixels.size() > 18 ? " ...]" : "]");
 }
 
-inline std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
 inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   b[at] = static_cast<uint8_t>(v);
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-// Progress calls seen by a load or save; cancels once `cancelAt` rows were reported.
-struct ProgressLog {
-  TovProgress record{};
-  std::vector<std::pair<uint32_t, uint32_t>> calls;
-  uint32_t cancelAt = 0;
+// A tool's command with $IN replaced by the input file.
+inline std::string WithInput(std::string command, const fs::path& in) {
+  command.replace(command.find("$IN"), 3, Quote(in));
+  return command;
+}
 
-  ProgressLog() {
-    record.callback = [](TovProgress* p) {
-      auto* self = static_cast<ProgressLog*>(p->userData);
-      self->calls.emplace_back(p->done, p->total);
-      return self->cancelAt != 0 && p->done >= self->cancelAt ? 1 : 0;
-    };
-    record.userData = this;
+// Loads from bytes expecting the status; a failed load must set the image to none first.
+inline ImagePtr LoadExpecting(const BoundModule& module, const std::vector<uint8_t>& bytes, int expectRc,
+                              TovProgress* progress) {
+  TovImage* raw = reinterpret_cast<TovImage*>(1);
+  const int rc = module.LoadBytes(bytes, &raw, progress);
+  EXPECT_EQ(rc, expectRc);
+  if (rc != 0) {
+    EXPECT_EQ(raw, nullptr);
   }
-  ProgressLog(const ProgressLog&) = delete;
-  ProgressLog& operator=(const ProgressLog&) = delete;
-};
+  return ImagePtr(rc == 0 ? raw : nullptr);
+}
 
 // The image's pixel value (index, or blue | green << 8 | red << 16) at x of row y (0 = bottom).
 inline int32_t PixelAt(const TovImage* img, int x, int y) {

@@ -17,20 +17,9 @@ const BoundModule& Pnm() {
   return module;
 }
 
-struct Loaded {
-  int rc = -1;
-  ImagePtr image;
-};
-
 Loaded Load(const std::vector<uint8_t>& bytes, TovProgress* progress = nullptr) {
-  TovImage* raw = reinterpret_cast<TovImage*>(1);
-  Loaded l;
-  l.rc = Pnm().LoadBytes(bytes, &raw, progress);
-  l.image.reset(raw);
-  return l;
+  return LoadFrom(Pnm(), bytes, progress);
 }
-
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 // A plain file (the form netpbm converts from) of a picture with every value in use.
 std::string PlainPicture(char kind, int width, int height) {
@@ -211,16 +200,6 @@ TEST(PnmRead, CutFilesThroughAPipeAreErrors) {
     pclose(pipe);
   }
 }
-
-struct Recorder {
-  std::vector<std::pair<uint32_t, uint32_t>> calls;
-  size_t cancelAt = SIZE_MAX;
-  static int Callback(TovProgress* p) {
-    auto* self = static_cast<Recorder*>(p->userData);
-    self->calls.emplace_back(p->done, p->total);
-    return self->calls.size() == self->cancelAt ? 1 : 0;
-  }
-};
 
 TEST(PnmRead, ReportsEachRowAndCanBeCancelled) {
   const auto file = Bytes("P5\n3 4\n255\n" + std::string(12, 'a'));

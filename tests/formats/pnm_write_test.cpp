@@ -143,16 +143,6 @@ TEST(PnmWrite, OurFilesLoadBackUnchanged) {
   }
 }
 
-struct Recorder {
-  std::vector<std::pair<uint32_t, uint32_t>> calls;
-  size_t cancelAt = SIZE_MAX;
-  static int Callback(TovProgress* p) {
-    auto* self = static_cast<Recorder*>(p->userData);
-    self->calls.emplace_back(p->done, p->total);
-    return self->calls.size() == self->cancelAt ? 1 : 0;
-  }
-};
-
 TEST(PnmWrite, ProgressAndCancel) {
   using Calls = std::vector<std::pair<uint32_t, uint32_t>>;
   ImagePtr colour = Truecolor(5, 3);

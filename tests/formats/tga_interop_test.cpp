@@ -45,11 +45,6 @@ const ToolCase kToolCases[] = {
      TOV_MODEL_TRUECOLOR, false},
 };
 
-std::string WithInput(std::string command, const fs::path& in) {
-  command.replace(command.find("$IN"), 3, Quote(in));
-  return command;
-}
-
 // A netpbm picture of 5-bit channels as the module decodes them: the top five bits kept.
 Rgb FiveBitsOf(Rgb rgb) {
   if (rgb.maxval == 31) {

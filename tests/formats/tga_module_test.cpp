@@ -44,13 +44,7 @@ struct TgaFile {
 };
 
 ImagePtr Load(const std::vector<uint8_t>& bytes, int expectRc = 0, TovProgress* progress = nullptr) {
-  TovImage* raw = reinterpret_cast<TovImage*>(1);  // the module must set it to none first
-  const int rc = Tga().LoadBytes(bytes, &raw, progress);
-  EXPECT_EQ(rc, expectRc);
-  if (rc != 0) {
-    EXPECT_EQ(raw, nullptr);
-  }
-  return ImagePtr(rc == 0 ? raw : nullptr);
+  return LoadExpecting(Tga(), bytes, expectRc, progress);
 }
 
 // The first column of the image, bottom row first.

@@ -129,23 +129,4 @@ inline ::testing::AssertionResult SamePicture(const Rgb& actual, const Rgb& expe
   return ::testing::AssertionSuccess();
 }
 
-// Records what a load or save reported through its progress record.
-struct ProgressLog {
-  TovProgress record{};
-  std::vector<std::pair<uint32_t, uint32_t>> calls;
-  uint32_t cancelAt = 0;  // answer nonzero at this done count (0: never)
-
-  ProgressLog() {
-    record.callback = [](TovProgress* p) -> int {
-      auto* self = static_cast<ProgressLog*>(p->userData);
-      self->calls.emplace_back(p->done, p->total);
-      return self->cancelAt != 0 && p->done == self->cancelAt ? 1 : 0;
-    };
-    record.userData = this;
-  }
-  ProgressLog(const ProgressLog&) = delete;
-  ProgressLog& operator=(const ProgressLog&) = delete;
-  TovProgress* get() { return &record; }
-};
-
 }  // namespace fmt_test

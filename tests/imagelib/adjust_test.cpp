@@ -6,21 +6,13 @@
 
 #include "tov/adjust.h"
 #include "tov/color.h"
+#include "image_ptr.h"
 #include "tov/image.h"
 #include "tov/mask.h"
 
 namespace {
 
-struct Deleter {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
-using ImagePtr = std::unique_ptr<TovImage, Deleter>;
-
-ImagePtr Make(int w, int h, int bits, int model) {
-  TovImage* img = nullptr;
-  EXPECT_EQ(TovCreateImage(&img, w, h, bits, 0, 0, model), TOV_OK);
-  return ImagePtr(img);
-}
+constexpr ImageMaker Make{};
 
 void Fill(TovImage* img, uint8_t v) { std::memset(TovGetRowAddress(img, 0), v, img->pixelBytes); }
 

@@ -5,25 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include "image_ptr.h"
 #include "tov/brush.h"
 #include "tov/image.h"
 
 namespace {
 
-struct ImageDeleter {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
 struct BrushDeleter {
   void operator()(TovBrush* b) const { TovDeleteBrush(b); }
 };
-using ImagePtr = std::unique_ptr<TovImage, ImageDeleter>;
 using BrushPtr = std::unique_ptr<TovBrush, BrushDeleter>;
 
-ImagePtr Make(int w, int h, int bits, int model) {
-  TovImage* img = nullptr;
-  EXPECT_EQ(TovCreateImage(&img, w, h, bits, 0, 0, model), TOV_OK);
-  return ImagePtr(img);
-}
+constexpr ImageMaker Make{};
 
 BrushPtr Brush(int w, int h, std::vector<int32_t> weights) {
   TovBrush* b = nullptr;

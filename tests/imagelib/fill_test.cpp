@@ -5,20 +5,12 @@
 #include <vector>
 
 #include "tov/fill.h"
+#include "image_ptr.h"
 #include "tov/image.h"
 
 namespace {
 
-struct Deleter {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
-using ImagePtr = std::unique_ptr<TovImage, Deleter>;
-
-ImagePtr Make(int w, int h, int bits, int model) {
-  TovImage* img = nullptr;
-  EXPECT_EQ(TovCreateImage(&img, w, h, bits, 0, 0, model), TOV_OK);
-  return ImagePtr(img);
-}
+constexpr ImageMaker Make{};
 
 TEST(Gradient, GreyAlongARowAndSwappedEnds) {
   auto a = Make(16, 3, 8, TOV_MODEL_GRAY), b = Make(16, 3, 8, TOV_MODEL_GRAY);

@@ -4,28 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "image_ptr.h"
 #include "tov/floodfill.h"
 #include "tov/image.h"
 
 namespace {
 
-struct Deleter {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
-using ImagePtr = std::unique_ptr<TovImage, Deleter>;
 
 // A picture drawn as text, top row first; each character's digit is the pixel value.
 ImagePtr FromText(const std::vector<std::string>& rows, int bits, int model) {
-  TovImage* img = nullptr;
   const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
-  EXPECT_EQ(TovCreateImage(&img, w, h, bits, 0, 0, model), TOV_OK);
+  ImagePtr img = ImageMaker{}(w, h, bits, model);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int v = rows[static_cast<size_t>(y)][static_cast<size_t>(x)] - '0';
       const auto b = static_cast<uint8_t>(v * 20);
-      TovSetPixel(img, x, h - 1 - y, v, TovColor{b, b, b});
+      TovSetPixel(img.get(), x, h - 1 - y, v, TovColor{b, b, b});
     }
-  return ImagePtr(img);
+  return img;
 }
 
 std::vector<std::string> ToText(const TovImage* img) {

@@ -4,20 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "image_ptr.h"
 #include "tov/image.h"
 
 namespace {
 
-struct Deleter {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
-using ImagePtr = std::unique_ptr<TovImage, Deleter>;
-
-ImagePtr Make(int w, int h, int bits, int model) {
-  TovImage* img = nullptr;
-  EXPECT_EQ(TovCreateImage(&img, w, h, bits, 2834, 2835, model), TOV_OK);
-  return ImagePtr(img);
-}
+constexpr ImageMaker Make{2834, 2835};
 
 TEST(ImageRecord, SizesFollowTheRowFormula) {
   struct Case { int w, h, bits, model, rowBytes; } cases[] = {

@@ -4,21 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "image_ptr.h"
 #include "tov/image.h"
 #include "tov/mask.h"
 
 namespace {
 
-struct Deleter {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
-using ImagePtr = std::unique_ptr<TovImage, Deleter>;
-
-ImagePtr Make(int w, int h, int bits, int model) {
-  TovImage* img = nullptr;
-  EXPECT_EQ(TovCreateImage(&img, w, h, bits, 100, 200, model), TOV_OK);
-  return ImagePtr(img);
-}
+constexpr ImageMaker Make{100, 200};
 
 ImagePtr MaskFor(const TovImage* img, uint8_t seed) {
   auto m = Make(img->width, img->height, 8, TOV_MODEL_GRAY);

@@ -3,17 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "image_ptr.h"
 #include "tov/image.h"
-
-struct ImageDeleter {
-  void operator()(TovImage* image) const { TovDeleteImage(image); }
-};
-using ImagePtr = std::unique_ptr<TovImage, ImageDeleter>;
 
 inline ImagePtr MakeImage(int32_t w, int32_t h, int32_t bits, int32_t model) {
   TovImage* image = nullptr;

@@ -5,22 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include "image_ptr.h"
 #include "tov/image.h"
 #include "tov/polygon.h"
 
 namespace {
 
-struct Deleter {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
-using ImagePtr = std::unique_ptr<TovImage, Deleter>;
 using Points = std::vector<std::pair<int, int>>;
 
-ImagePtr Mask(int w, int h) {
-  TovImage* m = nullptr;
-  EXPECT_EQ(TovCreateImage(&m, w, h, 8, 0, 0, TOV_MODEL_GRAY), TOV_OK);
-  return ImagePtr(m);
-}
+ImagePtr Mask(int w, int h) { return ImageMaker{}(w, h, 8, TOV_MODEL_GRAY); }
 
 void FillRect(TovImage* m, int x0, int y0, int x1, int y1, uint8_t v) {
   for (int y = y0; y <= y1; ++y)

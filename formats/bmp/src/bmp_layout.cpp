@@ -9,12 +9,9 @@
 namespace bmp {
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-int32_t Le32s(const uint8_t* p) { return static_cast<int32_t>(Le32(p)); }
+using fmtio::LoadLE16;
+using fmtio::LoadLE32;
+int32_t LoadLE32s(const uint8_t* p) { return static_cast<int32_t>(LoadLE32(p)); }
 
 // Information header sizes that exist: OS/2 1.x, OS/2 2.x (any length from 16 to 64, which takes
 // in the Windows 40, 52 and 56 byte forms) and the Windows 4 and 5 headers.
@@ -34,29 +31,31 @@ int CheckCompression(uint32_t compression, int bitCount, bool& rle) {
 
 }  // namespace
 
-int ReadBmpHeaderType(ByteSource& in) {
+int ReadBmpHeaderType(fmtio::ByteReader& in, int64_t& headerBytes) {
   uint8_t word[2];
+  headerBytes = 2;
   if (in.Read(word, 2) != 2) return FMT_ERR_SIGNATURE;
   if (word[0] == 'B' && word[1] == 'A') {
     // A bitmap array: the first element's file header follows its 14-byte array header.
+    headerBytes = 16;
     if (!in.Skip(12) || in.Read(word, 2) != 2) return FMT_ERR_READ;
   }
   return word[0] == 'B' && word[1] == 'M' ? 0 : FMT_ERR_SIGNATURE;
 }
 
-int ReadBmpLayout(ByteSource& in, int64_t length, BmpLayout& out) {
-  out.start = in.Tell();
-  if (const int rc = ReadBmpHeaderType(in)) return rc;
+int ReadBmpLayout(fmtio::ByteReader& in, int64_t available, BmpLayout& out) {
+  int64_t headerBytes = 0;
+  if (const int rc = ReadBmpHeaderType(in, headerBytes)) return rc;
 
   uint8_t fileHeader[12];
   if (in.Read(fileHeader, sizeof fileHeader) != sizeof fileHeader) return FMT_ERR_READ;
-  const uint32_t fileSize = Le32(fileHeader);
-  const uint32_t offBits = Le32(fileHeader + 8);
+  const uint32_t fileSize = LoadLE32(fileHeader);
+  const uint32_t offBits = LoadLE32(fileHeader + 8);
 
-  const int64_t infoStart = in.Tell();
+  const int64_t infoStart = headerBytes + static_cast<int64_t>(sizeof fileHeader);
   std::array<uint8_t, 124> info{};
   if (in.Read(info.data(), 4) != 4) return FMT_ERR_READ;
-  out.cbFix = Le32(info.data());
+  out.cbFix = LoadLE32(info.data());
   if (out.cbFix < 12) return TOV_ERR_NOTFORMAT;
   if (!KnownHeaderSize(out.cbFix)) return FMT_ERR_STRUCTURE;
   if (in.Read(info.data() + 4, out.cbFix - 4) != out.cbFix - 4) return FMT_ERR_READ;
@@ -64,25 +63,25 @@ int ReadBmpLayout(ByteSource& in, int64_t length, BmpLayout& out) {
 
   int64_t width, height;
   if (out.cbFix == 12) {
-    width = Le16(h + 4);
-    height = Le16(h + 6);
+    width = LoadLE16(h + 4);
+    height = LoadLE16(h + 6);
   } else {
-    width = Le32s(h + 4);
-    height = Le32s(h + 8);
+    width = LoadLE32s(h + 4);
+    height = LoadLE32s(h + 8);
   }
-  const int planes = Le16(h + (out.cbFix == 12 ? 8 : 12));
-  out.bitCount = Le16(h + (out.cbFix == 12 ? 10 : 14));
+  const int planes = LoadLE16(h + (out.cbFix == 12 ? 8 : 12));
+  out.bitCount = LoadLE16(h + (out.cbFix == 12 ? 10 : 14));
   if (out.bitCount != 1 && out.bitCount != 4 && out.bitCount != 8 && out.bitCount != 24) return FMT_ERR_DEPTH;
   // More planes would multiply the depth into pairings no decoder here reads.
   if (planes != 1) return FMT_ERR_DEPTH;
-  const uint32_t compression = out.cbFix >= 20 ? Le32(h + 16) : 0;
+  const uint32_t compression = out.cbFix >= 20 ? LoadLE32(h + 16) : 0;
   if (const int rc = CheckCompression(compression, out.bitCount, out.rle)) return rc;
-  const uint32_t imageSize = out.cbFix >= 24 ? Le32(h + 20) : 0;
+  const uint32_t imageSize = out.cbFix >= 24 ? LoadLE32(h + 20) : 0;
   if (out.cbFix >= 32) {
-    out.xResolution = Le32s(h + 24);
-    out.yResolution = Le32s(h + 28);
+    out.xResolution = LoadLE32s(h + 24);
+    out.yResolution = LoadLE32s(h + 28);
   }
-  const uint32_t colorsUsed = out.cbFix >= 36 ? Le32(h + 32) : 0;
+  const uint32_t colorsUsed = out.cbFix >= 36 ? LoadLE32(h + 32) : 0;
 
   // Negative heights store the top row first; run-length data is always bottom-up.
   out.topDown = height < 0;
@@ -97,10 +96,9 @@ int ReadBmpLayout(ByteSource& in, int64_t length, BmpLayout& out) {
 
   // Everything the headers promise must lie inside the file.
   out.paletteStart = infoStart + out.cbFix;
-  out.pixelStart = out.start + offBits;
+  out.pixelStart = offBits;
   if (out.pixelStart < out.paletteStart) return FMT_ERR_STRUCTURE;
-  if (length >= 0) {
-    const int64_t available = length - out.start;
+  if (available >= 0) {
     const int64_t pixelBytes = TovRowBytes(width, out.bitCount) * height;
     if (fileSize > available || offBits > available || imageSize > available - offBits) return FMT_ERR_READ;
     if (!out.rle && pixelBytes > available - offBits) return FMT_ERR_READ;

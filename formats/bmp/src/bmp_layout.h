@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-#include "byte_source.h"
+#include "fmt/stream_io.h"
 
 namespace bmp {
 
+// Offsets count from the file's first byte, where the reader began.
 struct BmpLayout {
-  int64_t start = 0;         // stream position of the file's first byte
   int64_t paletteStart = 0;  // right behind the information header
-  int64_t pixelStart = 0;    // start + offBits
+  int64_t pixelStart = 0;    // offBits
   uint32_t cbFix = 0;
   int32_t width = 0;
   int32_t height = 0;        // rows, positive
@@ -24,10 +24,12 @@ struct BmpLayout {
 };
 
 // Checks the signature at the reader's position: "BM", or "BA" and its 12 bytes followed by "BM".
-int ReadBmpHeaderType(ByteSource& in);
+// headerBytes tells how many bytes it took (2 or 16).
+int ReadBmpHeaderType(fmtio::ByteReader& in, int64_t& headerBytes);
 
-// Reads and checks the file and information headers; length is the stream's size in bytes, or -1
-// when it cannot be known. Leaves the reader at the palette. Returns 0 or a status.
-int ReadBmpLayout(ByteSource& in, int64_t length, BmpLayout& layout);
+// Reads and checks the file and information headers from the file's first byte; available is the
+// stream's size from there on, or -1 when it cannot be known. Leaves the reader at the palette.
+// Returns 0 or a status.
+int ReadBmpLayout(fmtio::ByteReader& in, int64_t available, BmpLayout& layout);
 
 }  // namespace bmp

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "bmp_layout.h"
@@ -9,24 +9,6 @@
 
 namespace bmp {
 namespace {
-
-struct ImageDeleter {
-  void operator()(TovImage* image) const { TovDeleteImage(image); }
-};
-using ImagePtr = std::unique_ptr<TovImage, ImageDeleter>;
-
-// The closing progress call, made on every way out once the rows have begun.
-struct ProgressEnd {
-  TovProgress* progress;
-  ~ProgressEnd() { TovEndProgress(progress); }
-};
-
-int64_t StreamLength(FILE* stream, int64_t start) {
-  if (std::fseek(stream, 0, SEEK_END) != 0) return -1;
-  const int64_t length = std::ftell(stream);
-  if (std::fseek(stream, static_cast<long>(start), SEEK_SET) != 0) return -1;
-  return length;
-}
 
 bool IsBlack(const TovColor& c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
 bool IsWhite(const TovColor& c) { return c.red == 255 && c.green == 255 && c.blue == 255; }
@@ -41,7 +23,7 @@ bool IsFullGreyRamp(const TovColor* palette, int entries, int bitCount) {
   return true;
 }
 
-int ReadPalette(ByteSource& in, const BmpLayout& layout, TovImage* image) {
+int ReadPalette(fmtio::ByteReader& in, const BmpLayout& layout, TovImage* image) {
   const int entries = layout.paletteEntries;
   std::vector<uint8_t> bytes(static_cast<size_t>(entries) * layout.entrySize);
   if (in.Read(bytes.data(), bytes.size()) != bytes.size()) return FMT_ERR_READ;
@@ -59,7 +41,7 @@ int ReadPalette(ByteSource& in, const BmpLayout& layout, TovImage* image) {
   return 0;
 }
 
-int ReadRawRows(ByteSource& in, const BmpLayout& layout, TovImage* image, TovProgress* progress) {
+int ReadRawRows(fmtio::ByteReader& in, const BmpLayout& layout, TovImage* image, TovProgress* progress) {
   const size_t rowBytes = static_cast<size_t>(image->rowBytes);
   const int32_t height = image->height;
   if (layout.topDown) {
@@ -84,7 +66,7 @@ int ReadRawRows(ByteSource& in, const BmpLayout& layout, TovImage* image, TovPro
 }
 
 // Decodes the run-length rows; rowsTouched tells how many bottom rows got pixels.
-int ReadRleRows(ByteSource& in, TovImage* image, TovProgress* progress, int32_t& rowsTouched) {
+int ReadRleRows(fmtio::ByteReader& in, TovImage* image, TovProgress* progress, int32_t& rowsTouched) {
   const int32_t height = image->height;
   const int bits = image->bitCount;
   const int32_t limit = bits == 24 ? image->rowBytes / 3 : image->rowBytes * 8 / bits;
@@ -150,25 +132,29 @@ int BmpLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   using namespace bmp;
   if (!image) return TOV_ERR_INVALID;
   *image = nullptr;
-  // A stream that cannot tell its position (a pipe) stands at the file's first byte all the same.
-  const int64_t start = std::max<int64_t>(0, std::ftell(stream));
-  ByteSource in(stream, start);
+  // The stream stands at the file's first byte; a pipe cannot tell how much follows.
+  fmtio::ByteReader in(stream);
+  const std::optional<uint64_t> available = in.Remaining();
   BmpLayout layout;
-  if (const int rc = ReadBmpLayout(in, StreamLength(stream, start), layout)) return rc;
+  if (const int rc = ReadBmpLayout(in, available ? static_cast<int64_t>(*available) : -1, layout)) return rc;
 
   const int32_t model = layout.bitCount == 1 ? TOV_MODEL_BW : layout.bitCount == 24 ? TOV_MODEL_TRUECOLOR : TOV_MODEL_PALETTE;
   TovImage* created = nullptr;
   if (const int rc = TovCreateImage(&created, layout.width, layout.height, layout.bitCount, layout.xResolution,
                                     layout.yResolution, model))
     return rc;
-  ImagePtr img(created);
-  if (layout.bitCount <= 8)
+  fmtio::OwnedImage img(created);
+  int64_t paletteEnd = layout.paletteStart;
+  if (layout.bitCount <= 8) {
     if (const int rc = ReadPalette(in, layout, img.get())) return rc;
+    paletteEnd += static_cast<int64_t>(layout.paletteEntries) * layout.entrySize;
+  }
   TovSetAttr(img.get(), TOV_ATTR_COMPRESSION, static_cast<int32_t>(layout.rle ? COMPRESSION_RLE : COMPRESSION_NONE));
   TovSetAttr(img.get(), TOV_ATTR_FORMAT, FORMAT_BMP);
-  if (!in.SeekTo(layout.pixelStart)) return FMT_ERR_READ;
+  // The layout keeps the palette clear of the pixel data, so the pixels always lie ahead.
+  if (!in.Skip(static_cast<uint64_t>(layout.pixelStart - paletteEnd))) return FMT_ERR_READ;
 
-  const ProgressEnd end{progress};
+  const fmtio::ProgressScope end(progress);
   int32_t rows = img->height;
   const int rc = layout.rle ? ReadRleRows(in, img.get(), progress, rows) : ReadRawRows(in, layout, img.get(), progress);
   if (rc) return rc;

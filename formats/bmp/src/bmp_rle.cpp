@@ -15,7 +15,7 @@ void SetNibble(uint8_t* pixels, int32_t x, int value) {
 int32_t Kept(const RleRow& row, int32_t x, int32_t n) { return std::clamp(row.width - x, 0, n); }
 
 // An encoded run: n pixels of one value.
-bool EncodedRun(ByteSource& in, const RleRow& row, int32_t x, int32_t n) {
+bool EncodedRun(fmtio::ByteReader& in, const RleRow& row, int32_t x, int32_t n) {
   const int32_t kept = Kept(row, x, n);
   if (row.bitCount == 8) {
     const int v = in.Get();
@@ -35,7 +35,7 @@ bool EncodedRun(ByteSource& in, const RleRow& row, int32_t x, int32_t n) {
 }
 
 // An absolute run of n pixels held in bytes data bytes, padded to an even count.
-bool AbsoluteRun(ByteSource& in, const RleRow& row, int32_t x, int32_t n, int32_t bytes) {
+bool AbsoluteRun(fmtio::ByteReader& in, const RleRow& row, int32_t x, int32_t n, int32_t bytes) {
   const int32_t kept = Kept(row, x, n);
   int32_t used = 0;
   if (row.bitCount == 8 || row.bitCount == 24) {
@@ -56,7 +56,7 @@ bool AbsoluteRun(ByteSource& in, const RleRow& row, int32_t x, int32_t n, int32_
 
 }  // namespace
 
-RleEnd DecodeBmpRleRow(ByteSource& in, const RleRow& row, int32_t& x, uint8_t delta[2]) {
+RleEnd DecodeBmpRleRow(fmtio::ByteReader& in, const RleRow& row, int32_t& x, uint8_t delta[2]) {
   for (;;) {
     const int n = in.Get();
     if (n < 0) return RleEnd::kEndOfData;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "byte_source.h"
+#include "fmt/stream_io.h"
 
 namespace bmp {
 
@@ -25,6 +25,6 @@ struct RleRow {
 
 // Decodes into the row from column x (advanced as pixels are decoded) until an escape other than
 // an absolute run ends it.
-RleEnd DecodeBmpRleRow(ByteSource& in, const RleRow& row, int32_t& x, uint8_t delta[2]);
+RleEnd DecodeBmpRleRow(fmtio::ByteReader& in, const RleRow& row, int32_t& x, uint8_t delta[2]);
 
 }  // namespace bmp

@@ -3,21 +3,23 @@
 
 #include "fmt/bmp.h"
 #include "fmt/format.h"
+#include "fmt/stream_io.h"
 
 namespace {
 
 void Put16(uint8_t*& p, uint32_t v) {
-  *p++ = static_cast<uint8_t>(v);
-  *p++ = static_cast<uint8_t>(v >> 8);
+  fmtio::StoreLE16(p, v);
+  p += 2;
 }
 void Put32(uint8_t*& p, uint32_t v) {
-  Put16(p, v & 0xFFFF);
-  Put16(p, v >> 16);
+  fmtio::StoreLE32(p, v);
+  p += 4;
 }
 
 }  // namespace
 
 int BmpSaveImage(TovProgress* progress, TovImage* image, FILE* stream) {
+  const fmtio::ProgressScope end(progress);
   TovImageInfo info;
   TovQueryImageInfo(image, &info);
   const int entries = info.bitCount <= 8 ? 1 << info.bitCount : 0;
@@ -73,6 +75,5 @@ int BmpSaveImage(TovProgress* progress, TovImage* image, FILE* stream) {
         break;
       }
   }
-  TovEndProgress(progress);
   return rc;
 }

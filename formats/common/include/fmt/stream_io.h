@@ -28,6 +28,14 @@ inline void StoreLE16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
+inline uint32_t LoadLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+  StoreLE16(p, v & 0xFFFF);
+  StoreLE16(p + 2, v >> 16);
+}
 
 // Reads the stream in large blocks; stdio's per-call locking would dominate byte-wise decoding.
 // Bytes read ahead are given back to the stream (when it can seek) when the reader goes.
@@ -74,6 +82,10 @@ class ByteReader {
 
   // Passes over n bytes; false when the stream ends first.
   bool Skip(uint64_t n) {
+    if (n <= end_ - pos_) {  // the common short skip (run padding) within the buffer
+      pos_ += static_cast<size_t>(n);
+      return true;
+    }
     while (n > 0) {
       if (pos_ == end_ && !Refill()) return false;
       const size_t k = static_cast<size_t>(std::min<uint64_t>(n, end_ - pos_));

@@ -1,0 +1,57 @@
+// One fuzz input through a format module's reader and, when it reads, back through its writer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tov/image.h"
+
+namespace fuzz {
+
+using LoadFn = int (*)(TovProgress*, TovImage**, FILE*);
+using SaveFn = int (*)(TovProgress*, TovImage*, FILE*);
+
+// The input as a stream; none for an empty one (fmemopen refuses an empty buffer).
+inline FILE* OpenInput(const uint8_t* data, size_t size) {
+  return size == 0 ? nullptr : fmemopen(const_cast<uint8_t*>(data), size, "rb");
+}
+
+// Writes into /dev/null what was read, when the picture has at most maxPixels pixels: a small
+// file may declare a huge one.
+inline int ReadThenWrite(const uint8_t* data, size_t size, LoadFn load, SaveFn save, int64_t maxPixels) {
+  FILE* in = OpenInput(data, size);
+  if (!in) return 0;
+  TovImage* image = nullptr;
+  if (load(nullptr, &image, in) == 0 && int64_t{image->width} * image->height <= maxPixels) {
+    static FILE* sink = std::fopen("/dev/null", "wb");
+    if (sink) save(nullptr, image, sink);
+  }
+  TovDeleteImage(image);
+  std::fclose(in);
+  return 0;
+}
+
+// Writes what was read into memory; inputs of odd length are cancelled after their third row,
+// so the cancel paths run too.
+inline int LoadAndSave(const uint8_t* data, size_t size, LoadFn load, SaveFn save) {
+  FILE* in = OpenInput(data, size);
+  if (!in) return 0;
+  TovProgress progress{};
+  progress.callback = [](TovProgress* p) { return p->done == 3 ? 1 : 0; };
+  TovImage* image = nullptr;
+  if (load(size % 2 ? &progress : nullptr, &image, in) == 0) {
+    char* buf = nullptr;
+    size_t len = 0;
+    if (FILE* out = open_memstream(&buf, &len)) {
+      save(nullptr, image, out);
+      std::fclose(out);
+    }
+    std::free(buf);
+  }
+  TovDeleteImage(image);
+  std::fclose(in);
+  return 0;
+}
+
+}  // namespace fuzz
