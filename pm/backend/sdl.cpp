@@ -8,15 +8,20 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "gpi/codepage.h"
+#include "ipc/hooks.h"
 #include "pm/pmdrag.h"
 #include "pm/pmframe.h"
 #include "screen.h"
@@ -27,7 +32,15 @@
 namespace pm::backend {
 namespace {
 
-enum Request : Sint32 { kPresent = 1, kWake, kCursor, kQuit };
+enum Request : Sint32 { kPresent = 1, kWake, kCursor, kQuit, kTask };
+
+class SdlDriver;
+// The open driver, for the desktop hooks of the clipboard and the switch list.
+std::atomic<SdlDriver*> gActive{nullptr};
+bool HookGetClipboardText(std::string* text);
+void HookSetClipboardText(const char* text);
+void HookRaiseScreen();
+const pm::ipc::DesktopHooks kDesktopHooks{HookGetClipboardText, HookSetClipboardText, HookRaiseScreen};
 
 // PC scan codes (set 1) of the keys that have one, by SDL scancode. No table object: the
 // display thread may still see a key while the process's static objects are destroyed.
@@ -150,9 +163,33 @@ class SdlDriver : public ScreenDriver {
 
   ~SdlDriver() override {
     if (!thread_.joinable()) return;
+    if (gActive.load() == this) {
+      pm::ipc::SetDesktopHooks(nullptr);
+      gActive = nullptr;
+    }
     Push(kQuit);
     thread_.join();
   }
+
+  // Runs f on the display thread, which owns everything SDL, and waits for it; at most two
+  // seconds, so that a busy display never hangs the clipboard or the switch list.
+  bool RunOnDisplay(std::function<void()> f) {
+    if (std::this_thread::get_id() == thread_.get_id()) {
+      f();
+      return true;
+    }
+    auto task = std::make_shared<Task>();
+    task->run = std::move(f);
+    {
+      std::lock_guard g(tasksLock_);
+      tasks_.push_back(task);
+    }
+    Push(kTask);
+    std::unique_lock lk(task->m);
+    return task->cv.wait_for(lk, std::chrono::seconds(2), [&] { return task->done; });
+  }
+
+  SDL_Window* DisplayWindow() const { return window_; }  // display thread only
 
   const char* Name() const override { return "sdl"; }
   gpi::Surface& Framebuffer() override { return fb_; }
@@ -178,6 +215,27 @@ class SdlDriver : public ScreenDriver {
     uintptr_t hptr = 0;
     win::PointerImage image;
   };
+
+  struct Task {
+    std::function<void()> run;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+  };
+
+  void RunTasks() {
+    std::deque<std::shared_ptr<Task>> batch;
+    {
+      std::lock_guard g(tasksLock_);
+      batch.swap(tasks_);
+    }
+    for (auto& t : batch) {
+      t->run();
+      std::lock_guard g(t->m);
+      t->done = true;
+      t->cv.notify_all();
+    }
+  }
 
   void Push(Request r) {
     if (!eventType_) return;
@@ -227,6 +285,8 @@ class SdlDriver : public ScreenDriver {
     }
     height_ = fb_.Height();
     SDL_StartTextInput();
+    gActive = this;
+    pm::ipc::SetDesktopHooks(&kDesktopHooks);
     Started("");
     Show(true);
     bool quit = false;
@@ -244,6 +304,7 @@ class SdlDriver : public ScreenDriver {
       }
       if (bits_ == 8 && PaletteChanged()) Show(true);
     }
+    RunTasks();  // nobody waits for more: the hooks are gone
     for (auto& [id, c] : systemCursors_) SDL_FreeCursor(c);
     if (imageCursor_) SDL_FreeCursor(imageCursor_);
     SDL_DestroyWindow(window_);
@@ -259,6 +320,7 @@ class SdlDriver : public ScreenDriver {
           Show(false);
           break;
         case kCursor: ApplyCursor(); break;
+        case kTask: RunTasks(); break;
         case kQuit: return false;
         default: break;
       }
@@ -523,6 +585,8 @@ class SdlDriver : public ScreenDriver {
   std::atomic<bool> presentPending_{false};
   std::mutex cursorLock_;
   Cursor cursor_;
+  std::mutex tasksLock_;
+  std::deque<std::shared_ptr<Task>> tasks_;
 
   // Display thread only.
   SDL_Window* window_ = nullptr;
@@ -538,6 +602,35 @@ class SdlDriver : public ScreenDriver {
   std::string skipText_;
   std::array<uint32_t, 256> shownPalette_{};
 };
+
+bool HookGetClipboardText(std::string* text) {
+  SdlDriver* d = gActive.load();
+  if (!d) return false;
+  auto out = std::make_shared<std::pair<bool, std::string>>(false, std::string());
+  const bool ran = d->RunOnDisplay([out] {
+    if (!SDL_HasClipboardText()) return;
+    if (char* t = SDL_GetClipboardText()) {
+      out->first = true;
+      out->second = t;
+      SDL_free(t);
+    }
+  });
+  if (!ran || !out->first) return false;
+  *text = out->second;
+  return true;
+}
+
+void HookSetClipboardText(const char* text) {
+  if (SdlDriver* d = gActive.load()) d->RunOnDisplay([copy = std::string(text ? text : "")] {
+    SDL_SetClipboardText(copy.c_str());
+  });
+}
+
+void HookRaiseScreen() {
+  if (SdlDriver* d = gActive.load()) d->RunOnDisplay([d] {
+    if (SDL_Window* w = d->DisplayWindow()) SDL_RaiseWindow(w);
+  });
+}
 
 }  // namespace
 
