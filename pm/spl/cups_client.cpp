@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kConnectMs = 2000;
 constexpr double kReplySeconds = 5.0;
+constexpr int kMaxCopies = 9999;
 
 int GiveUp(http_t*, void*) { return 0; }  // a reply that does not come in time ends the request
 
@@ -106,6 +108,14 @@ void Apply(QueueInfo& q, ipp_attribute_t* a) {
     option("sides").choices = list();
   } else if (name == "sides-default") {
     option("sides").defaultValue = Text(a);
+  } else if (name == "copies-supported" && ippGetValueTag(a) == IPP_TAG_RANGE) {
+    int upper = 0;
+    const int lower = ippGetRange(a, 0, &upper);
+    OptionChoice& o = option("copies");
+    o.low = std::clamp(lower, 1, kMaxCopies);
+    o.high = std::clamp(upper, o.low, kMaxCopies);
+  } else if (name == "copies-default" && ippGetValueTag(a) == IPP_TAG_INTEGER) {
+    option("copies").defaultValue = std::to_string(std::clamp(ippGetInteger(a, 0), 1, kMaxCopies));
   }
 }
 
@@ -134,7 +144,8 @@ std::vector<QueueInfo> ListQueues() {
   static const char* const kAttrs[] = {
       "printer-name", "printer-info", "printer-make-and-model", "media-default", "media-supported",
       "printer-resolution-default", "printer-resolution-supported", "color-supported",
-      "print-color-mode-supported", "print-color-mode-default", "sides-supported", "sides-default"};
+      "print-color-mode-supported", "print-color-mode-default", "sides-supported", "sides-default",
+      "copies-supported", "copies-default"};
   ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kAttrs)), nullptr,
                 kAttrs);
   Ipp resp(cupsDoRequest(http.get(), req, "/"));

@@ -22,6 +22,7 @@ struct OptionChoice {
   std::string name;
   std::vector<std::string> choices;
   std::string defaultValue;
+  int low = 0, high = 0;  // a number in this range (high > 0) in place of choices, as copies
 };
 
 struct QueueInfo {

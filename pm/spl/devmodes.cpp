@@ -5,19 +5,28 @@
 
 #include "core/error.h"
 #include "spl/cups_client.h"
+#include "spl/jobprops.h"
 
 using namespace pm::spl;
 
 namespace {
 
-Options Defaults(const QueueInfo& q) {
-  Options o;
-  for (const OptionChoice& c : q.options)
-    if (!c.defaultValue.empty()) o.emplace_back(c.name, c.defaultValue);
-  return o;
-}
-
 std::string Bounded(PCSZ s) { return s ? std::string(s, strnlen(s, 256)) : std::string(); }
+
+// Stores the queue and options in the driver data, with a fresh head too when asked and the block
+// has room for all of it.
+bool Store(PDRIVDATA d, const QueueInfo& q, const Options& o, bool keepHead) {
+  if (!keepHead) {
+    const std::vector<uint8_t> fresh = MakeDriverData(q, o);
+    if (d->cb >= LONG(fresh.size())) {
+      const LONG cb = d->cb;
+      std::memcpy(d, fresh.data(), fresh.size());
+      d->cb = cb;
+      return true;
+    }
+  }
+  return WriteDriverData(d, DriverData{q.name, o});
+}
 
 }  // namespace
 
@@ -36,19 +45,20 @@ PM_EXTERN_C LONG APIENTRY DevPostDeviceModes(HAB, PDRIVDATA pdrivDriverData, PCS
     pm::core::SetError(PMERR_SPL_INV_QUEUE_NAME);
     return DPDM_ERROR;
   }
-  if (flOptions == DPDM_QUERYJOBPROP || !have) {
-    // Fresh driver data: the head as well when the block has room for all of it.
-    const std::vector<uint8_t> fresh = MakeDriverData(*q, Defaults(*q));
-    if (pdrivDriverData->cb >= LONG(fresh.size())) {
-      const LONG cb = pdrivDriverData->cb;
-      std::memcpy(pdrivDriverData, fresh.data(), fresh.size());
-      pdrivDriverData->cb = cb;
-    } else if (!WriteDriverData(pdrivDriverData, DriverData{q->name, Defaults(*q)})) {
-      pm::core::SetError(PMERR_INV_LENGTH_OR_COUNT);
-      return DPDM_ERROR;
+  const bool ours = have.has_value();
+  const Options start = StartingChoices(*q, flOptions == DPDM_QUERYJOBPROP || !ours ? Options{} : have->options);
+  Options chosen = start;
+  if (flOptions != DPDM_QUERYJOBPROP) {
+    // Modal to the calling thread's active window, which is the caller's window in practice.
+    bool failed = false;
+    if (!RunJobProperties(WinQueryActiveWindow(HWND_DESKTOP), *q, start, &chosen, &failed)) {
+      if (failed) return DPDM_ERROR;
+      return DPDM_NONE;  // cancelled: the driver data stays as it was
     }
-    if (flOptions == DPDM_QUERYJOBPROP) return DEV_OK;
   }
-  // The job-properties dialog is not there yet: the choice stays what the driver data holds.
-  return DPDM_NONE;
+  if (!Store(pdrivDriverData, *q, chosen, ours && flOptions != DPDM_QUERYJOBPROP)) {
+    pm::core::SetError(PMERR_INV_LENGTH_OR_COUNT);
+    return DPDM_ERROR;
+  }
+  return DEV_OK;
 }

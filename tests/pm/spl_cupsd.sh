@@ -1,7 +1,8 @@
 #!/bin/sh
 # A private print system for the printing tests: a cupsd with its own configuration, spool and
 # socket under DIR, and queues whose jobs land as files in DIR/out (one file per job, named
-# QUEUE-JOBID). cupsd never starts by itself here, and this one listens only on DIR/cups.sock.
+# QUEUE-JOBID, its copies and options in QUEUE-JOBID.args). cupsd never starts by itself here,
+# and this one listens only on DIR/cups.sock.
 #   spl_cupsd.sh start DIR   exits 77 when cupsd or lpadmin is missing
 #   spl_cupsd.sh stop DIR
 set -eu
@@ -10,7 +11,14 @@ dir=$2
 case "$cmd" in
 stop)
   if [ -f "$dir/cupsd.pid" ]; then
-    kill "$(cat "$dir/cupsd.pid")" 2>/dev/null || true
+    pid=$(cat "$dir/cupsd.pid")
+    kill "$pid" 2>/dev/null || true
+    # cupsd writes its configuration as it ends: wait, so the folder can be removed after.
+    i=0
+    while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do
+      sleep 0.1
+      i=$((i + 1))
+    done
     rm -f "$dir/cupsd.pid"
   fi
   exit 0 ;;
@@ -38,7 +46,9 @@ cat > "$dir/bin/backend/orvfile" <<'EOB'
 if [ $# -eq 0 ]; then echo 'file orvfile "Unknown" "Job file"'; exit 0; fi
 out="${DEVICE_URI#orvfile:}/${PRINTER}-$1"
 if [ $# -ge 6 ]; then cat "$6" > "$out.part"; else cat > "$out.part"; fi
-chmod 0644 "$out.part"
+# The copies and options the job came with, beside it (written before the job file appears).
+printf '%s\n%s\n' "$4" "$5" > "$out.args"
+chmod 0644 "$out.part" "$out.args"
 mv "$out.part" "$out"
 EOB
 chmod 0755 "$dir/bin/backend/orvfile"

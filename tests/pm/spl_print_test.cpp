@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,8 @@
 #include "pm/pmgpidraw.h"
 #include "pm/pmspl.h"
 #include "pm/pmtest.h"
+#include "spl/cups_client.h"
+#include "spl/jobprops.h"
 
 namespace {
 
@@ -42,6 +45,25 @@ std::string JobFile(const std::string& queue, int jobId) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return "";
+}
+
+// A window whose posted message runs the script inside a modal loop: the dialog is up by then.
+constexpr ULONG kScript = WM_USER + 1;
+std::function<void(HWND)> g_script;
+MRESULT EXPENTRY ScriptProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == kScript) {
+    if (g_script) g_script(WinQueryActiveWindow(HWND_DESKTOP));
+    return nullptr;
+  }
+  return WinDefWindowProc(h, msg, mp1, mp2);
+}
+
+POINTL CenterOnScreen(HWND h) {
+  RECTL r;
+  WinQueryWindowRect(h, &r);
+  POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+  WinMapWindowPoints(h, HWND_DESKTOP, &p, 1);
+  return p;
 }
 
 bool HaveGhostscript() { return std::system("gs --version > /dev/null 2>&1") == 0; }
@@ -314,6 +336,64 @@ TEST_F(SplTest, JobPropertiesFillTheQueuesDefaultsInTheDriverData) {
   auto* j = reinterpret_cast<PDRIVDATA>(junk.data());
   j->cb = 64;
   EXPECT_EQ(DevPostDeviceModes(hab, j, "CUPS", nullptr, "no-such-queue", DPDM_QUERYJOBPROP), DPDM_ERROR);
+}
+
+TEST_F(SplTest, TheJobPropertiesDialogChangesTheDriverDataAndAJobCarriesTheChoice) {
+  ULONG count = 0;
+  std::vector<uint8_t> buf = Queues(&count);
+  PPRQINFO3 q = Find(buf, count, "orvraw");
+  ASSERT_NE(q, nullptr);
+  ASSERT_TRUE(WinRegisterClass(hab, "SplScript", ScriptProc, 0, 0));
+  HWND helper = WinCreateWindow(HWND_OBJECT, "SplScript", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  ASSERT_NE(helper, 0u);
+  // Up twice on the copies, then the button.
+  auto script = [&](USHORT button) {
+    g_script = [button](HWND dlg) {
+      HWND copies = 0;
+      for (USHORT i = 0; i < 20 && !copies; ++i) {
+        char text[32] = "";
+        WinQueryDlgItemText(dlg, pm::spl::kJobPropLabelId + i, sizeof text, text);
+        if (std::strcmp(text, "copies:") == 0) copies = WinWindowFromID(dlg, pm::spl::kJobPropControlId + i);
+      }
+      ASSERT_NE(copies, 0u);
+      const POINTL c = CenterOnScreen(copies), b = CenterOnScreen(WinWindowFromID(dlg, button));
+      pm::test::Click(c.x, c.y);
+      pm::test::PressKey(VK_UP);
+      pm::test::PressKey(VK_UP);
+      pm::test::Click(b.x, b.y);
+    };
+    WinPostMsg(helper, kScript, nullptr, nullptr);
+  };
+  PDRIVDATA d = q->pDriverData;
+  const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(d), reinterpret_cast<uint8_t*>(d) + d->cb);
+
+  script(DID_CANCEL);
+  EXPECT_EQ(DevPostDeviceModes(hab, d, "CUPS", "Local Raw Printer", q->pszName, DPDM_POSTJOBPROP), DPDM_NONE);
+  EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(d), reinterpret_cast<uint8_t*>(d) + d->cb), before);
+  pm::test::RunUntilIdle();
+
+  script(DID_OK);
+  EXPECT_EQ(DevPostDeviceModes(hab, d, "CUPS", "Local Raw Printer", q->pszName, DPDM_CHANGEPROP), DEV_OK);
+  pm::test::RunUntilIdle();
+  g_script = nullptr;
+  std::optional<pm::spl::DriverData> dd = pm::spl::ReadDriverData(d);
+  ASSERT_TRUE(dd);
+  EXPECT_EQ(dd->queue, "orvraw");
+  EXPECT_EQ(std::count(dd->options.begin(), dd->options.end(), std::pair<std::string, std::string>("copies", "3")), 1);
+  EXPECT_EQ(d->cb, LONG(before.size()));
+  EXPECT_EQ(std::memcmp(d, before.data(), offsetof(DRIVDATA, abGeneralData)), 0);  // the head stays
+
+  // A job of a context opened on the changed driver data prints three copies.
+  HDC hdc = Open(OD_QUEUED, q, "PM_Q_RAW");
+  ASSERT_NE(hdc, DEV_ERROR);
+  ASSERT_EQ(DevEscape(hdc, DEVESC_STARTDOC, 0, nullptr, nullptr, nullptr), DEV_OK);
+  ASSERT_EQ(DevEscape(hdc, DEVESC_RAWDATA, 3, PBYTE("abc"), nullptr, nullptr), DEV_OK);
+  const int id = EndDoc(hdc);
+  DevCloseDC(hdc);
+  EXPECT_EQ(JobFile("orvraw", id), "abc");
+  const std::string args = ReadFile(g_dir + "/out/orvraw-" + std::to_string(id) + ".args");
+  EXPECT_EQ(args.substr(0, args.find('\n')), "3");
+  WinDestroyWindow(helper);
 }
 
 }  // namespace

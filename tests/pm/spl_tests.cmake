@@ -1,6 +1,6 @@
 # The printing tests start their own print system with spl_cupsd.sh, and the page writer's test
 # reaches the spooler's internals.
-foreach(t pm_spl_print_test pm_spl_postscript_test)
+foreach(t pm_spl_print_test pm_spl_postscript_test pm_spl_jobprops_test)
   if(TARGET ${t})
     target_compile_definitions(${t} PRIVATE ORV_SOURCE="${CMAKE_SOURCE_DIR}")
     target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/pm)

@@ -88,7 +88,8 @@ PM_EXTERN_C LONG APIENTRY DevEscape(HDC hdc, LONG lCode, LONG lInCount, PBYTE pb
 
 // The job properties of a queue's driver data. With pdrivDriverData NULL: the size the driver data
 // needs. DPDM_QUERYJOBPROP fills the defaults; DPDM_POSTJOBPROP / DPDM_CHANGEPROP show the job
-// properties (the queue's options) and store the choice in the driver data. pszDeviceName or the
-// driver data names the queue. DEV_OK, DPDM_NONE (nothing changed) or DPDM_ERROR.
+// properties (the queue's options), modal to the calling thread's active window, and store the
+// choice in the driver data on OK. pszDeviceName or the driver data names the queue. DEV_OK,
+// DPDM_NONE (cancelled: the driver data is unchanged) or DPDM_ERROR.
 PM_EXTERN_C LONG APIENTRY DevPostDeviceModes(HAB hab, PDRIVDATA pdrivDriverData, PCSZ pszDriverName,
                                              PCSZ pszDeviceName, PCSZ pszName, ULONG flOptions);
