@@ -211,6 +211,9 @@ bool OpenedHere(Clip& c) { return c.depth > 0 && c.opener == std::this_thread::g
 void FreeBlocks(Clip& c) {
   for (auto& [fmt, p] : c.blocks) c.stale.push_back(p);
   c.blocks.clear();
+  // Handles decoded here are the clipboard's: readers made their own copies.
+  if (auto destroy = HandleCodec().destroy)
+    for (auto& [fmt, h] : c.handles) destroy(fmt, h);
   c.handles.clear();
 }
 
@@ -220,7 +223,10 @@ void Release(Clip& c, const Item& it) {
     c.stale.push_back(b->second);
     c.blocks.erase(b);
   }
-  c.handles.erase(it.fmt);
+  if (auto h = c.handles.find(it.fmt); h != c.handles.end()) {
+    if (auto destroy = HandleCodec().destroy) destroy(it.fmt, h->second);
+    c.handles.erase(h);
+  }
   if (it.kind == kLocalHandle && it.pid == uint32_t(getpid()))
     if (auto destroy = HandleCodec().destroy) destroy(it.fmt, uintptr_t(it.value));
 }
@@ -345,6 +351,7 @@ PM_EXTERN_C BOOL APIENTRY WinSetClipbrdData(HAB, uintptr_t ulData, ULONG fmt, UL
     const bool sameHandle = old->kind == kLocalHandle && it.kind == kLocalHandle && old->value == it.value;
     const bool sameBlock = c.blocks.count(fmt) && c.blocks[fmt] == ulData;
     if (sameBlock) c.blocks.erase(fmt);  // set again: the block stays
+    if (c.handles.count(fmt) && c.handles[fmt] == ulData) c.handles.erase(fmt);  // a decoded handle set again
     if (sameHandle) old->pid = 0;        // keeps the handle from being destroyed
     Release(c, *old);
     *old = std::move(it);

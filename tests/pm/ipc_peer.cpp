@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "clip_pictures.h"
 #include "pm/pm.h"
 
 namespace {
@@ -118,6 +119,18 @@ void Run(const std::string& line) {
     auto data = reinterpret_cast<const char*>(WinQueryClipbrdData(0, a));
     Say(std::string("text ") + (text ? text : "-") + " data " + (data ? data : "-"));
     WinCloseClipbrd(0);
+  } else if (cmd == "clip-pictures") {  // clip-pictures BITS: a bitmap of the test's pattern and a palette
+    int bits = 0;
+    in >> bits;
+    const auto entries = clippic::PaletteEntries();
+    HBITMAP hbm = clippic::Create(bits == 24 ? clippic::Make(5, 3, 24) : clippic::Make(7, 3, 8, 200));
+    HPAL hpal = GpiCreatePalette(0, clippic::kPaletteOptions, LCOLF_CONSECRGB, ULONG(entries.size()), entries.data());
+    BOOL ok = hbm && hpal && WinOpenClipbrd(0);
+    ok = ok && WinEmptyClipbrd(0);
+    ok = ok && WinSetClipbrdData(0, hbm, CF_BITMAP, CFI_HANDLE) && WinSetClipbrdData(0, hpal, CF_PALETTE, CFI_HANDLE);
+    ok = ok && WinQueryClipbrdData(0, CF_BITMAP) == hbm;  // its own process gets its handle back
+    WinCloseClipbrd(0);
+    Say(ok ? "ok" : "failed");
   } else if (cmd == "title") {
     std::string t;
     std::getline(in >> std::ws, t);

@@ -23,6 +23,7 @@
 #include "ipc/hooks.h"
 #include "ipc/session.h"
 #include "ipc/transport.h"
+#include "clip_pictures.h"
 #include "pm/pmtest.h"
 
 namespace {
@@ -437,6 +438,49 @@ TEST_F(IpcProcess, ClipboardCarriesTextAndRegisteredFormats) {
   Peer q("Clipboard Two");
   EXPECT_EQ(q.Ask("clip-get Orvane/2-Image"), "text from the test data -");
   EXPECT_EQ(q.Finish(), 0);
+}
+
+// Bitmaps and palettes travel as their contents; what a reader gets is the clipboard's copy,
+// deleted when the contents change.
+TEST_F(IpcProcess, ClipboardCarriesBitmapsAndPalettes) {
+  Peer p("Pictures");
+  BITMAPINFOHEADER2 hdr{};
+  hdr.cbFix = sizeof hdr;
+  HBITMAP before = 0;
+  HPAL hpal = 0;
+  for (int bits : {24, 8}) {
+    SCOPED_TRACE(bits);
+    ASSERT_EQ(p.Ask("clip-pictures " + std::to_string(bits)), "ok");
+    if (bits == 8) {
+      EXPECT_EQ(p.Finish(), 0);  // they outlive the process that put them there
+    }
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    if (before) {
+      EXPECT_FALSE(GpiQueryBitmapInfoHeader(before, &hdr));
+      EXPECT_EQ(GpiQueryPaletteInfo(hpal, 0, 0, 0, 0, nullptr), PAL_ERROR);
+    }
+    const HBITMAP hbm = HBITMAP(WinQueryClipbrdData(hab, CF_BITMAP));
+    ASSERT_NE(hbm, 0u);
+    EXPECT_EQ(WinQueryClipbrdData(hab, CF_BITMAP), hbm);  // asked again: the same copy
+    const clippic::Picture want = bits == 24 ? clippic::Make(5, 3, 24) : clippic::Make(7, 3, 8, 200);
+    clippic::Picture got;
+    ASSERT_TRUE(clippic::Read(hab, hbm, want.table.size(), &got));
+    EXPECT_EQ(got, want);
+    hpal = HPAL(WinQueryClipbrdData(hab, CF_PALETTE));
+    ASSERT_NE(hpal, 0u);
+    std::vector<ULONG> entries(8);
+    ASSERT_EQ(GpiQueryPaletteInfo(hpal, 0, 0, 0, ULONG(entries.size()), entries.data()), 4);
+    entries.resize(4);
+    EXPECT_EQ(entries, clippic::PaletteEntries());
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    before = hbm;
+  }
+  ASSERT_TRUE(WinOpenClipbrd(hab));
+  EXPECT_TRUE(GpiQueryBitmapInfoHeader(before, &hdr));
+  EXPECT_TRUE(WinEmptyClipbrd(hab));
+  EXPECT_FALSE(GpiQueryBitmapInfoHeader(before, &hdr));
+  EXPECT_EQ(GpiQueryPaletteInfo(hpal, 0, 0, 0, 0, nullptr), PAL_ERROR);
+  EXPECT_TRUE(WinCloseClipbrd(hab));
 }
 
 TEST_F(IpcProcess, ClipboardIsOneThreadsAtATime) {
