@@ -21,15 +21,8 @@ POINTL Page(PresSpace* ps, POINTL p) {  // world to window-relative device coord
   return POINTL{d.x - ps->origin.x, d.y - ps->origin.y};
 }
 
-// Draws a pixel set (device coordinates) with the line attributes, or with the area attributes.
-void Emit(PresSpace* ps, const SpanSet& set, bool area) {
-  if (set.Empty()) return;
-  AccumulateBounds(ps, set.Bounds());
-  GpiState& g = GS(ps);
-  if (!g.display || !ps->surface) return;
-  Region scratch;
-  const Region& clip = EffectiveClip(ps, scratch);
-  std::lock_guard lk(ps->surface->Lock());
+// The colours, mixes and (for areas) pattern the PS draws with now.
+Paint CurrentPaint(PresSpace* ps, const GpiState& g, bool area) {
   Paint p;
   if (!ResolvePixel(ps, ps->color, false, &p.fg)) ResolvePixel(ps, CLR_DEFAULT, false, &p.fg);
   if (!ResolvePixel(ps, ps->backColor, true, &p.bg)) ResolvePixel(ps, CLR_DEFAULT, true, &p.bg);
@@ -40,6 +33,19 @@ void Emit(PresSpace* ps, const SpanSet& set, bool area) {
     p.patX = ps->origin.x + g.patternRef.x;
     p.patY = ps->origin.y + g.patternRef.y;
   }
+  return p;
+}
+
+// Draws a pixel set (device coordinates) with the line attributes, or with the area attributes.
+void Emit(PresSpace* ps, const SpanSet& set, bool area) {
+  if (set.Empty()) return;
+  AccumulateBounds(ps, set.Bounds());
+  GpiState& g = GS(ps);
+  if (!g.display || !ps->surface) return;
+  Region scratch;
+  const Region& clip = EffectiveClip(ps, scratch);
+  std::lock_guard lk(ps->surface->Lock());
+  const Paint p = CurrentPaint(ps, g, area);
   Spanner sp(*ps->surface, clip, p);
   set.DrawTo(sp);
 }
@@ -56,16 +62,7 @@ void EmitRects(PresSpace* ps, const std::vector<RECTL>& rects, bool area) {
   Region scratch;
   const Region& clip = EffectiveClip(ps, scratch);
   std::lock_guard lk(ps->surface->Lock());
-  Paint p;
-  if (!ResolvePixel(ps, ps->color, false, &p.fg)) ResolvePixel(ps, CLR_DEFAULT, false, &p.fg);
-  if (!ResolvePixel(ps, ps->backColor, true, &p.bg)) ResolvePixel(ps, CLR_DEFAULT, true, &p.bg);
-  p.mix = ps->mix;
-  if (area) {
-    p.backMix = ps->backMix;
-    p.pattern = PatternBits(g.pattern);
-    p.patX = ps->origin.x + g.patternRef.x;
-    p.patY = ps->origin.y + g.patternRef.y;
-  }
+  const Paint p = CurrentPaint(ps, g, area);
   Spanner sp(*ps->surface, clip, p);
   for (const RECTL& r : rects) SpanRect(sp, r);
 }

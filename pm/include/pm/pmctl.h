@@ -4,40 +4,8 @@
 #pragma once
 
 #include "pmwin.h"
-#if __has_include("pmframe.h")
+#include "pmdlg.h"    // DLGC_ answers
 #include "pmframe.h"  // OWNERITEM (shared with owner-drawn menu items)
-#endif
-#if __has_include("pmdlg.h")
-#include "pmdlg.h"  // DLGC_ answers
-#endif
-
-#ifndef DLGC_ENTRYFIELD
-#define DLGC_ENTRYFIELD 0x0001
-#define DLGC_BUTTON 0x0002
-#define DLGC_RADIOBUTTON 0x0004
-#define DLGC_STATIC 0x0008
-#define DLGC_DEFAULT 0x0010
-#define DLGC_PUSHBUTTON 0x0020
-#define DLGC_CHECKBOX 0x0040
-#define DLGC_SCROLLBAR 0x0080
-#define DLGC_MENU 0x0100
-#define DLGC_TABONCLICK 0x0200
-#define DLGC_MLE 0x0400
-#endif
-
-#if !__has_include("pmframe.h")
-typedef struct _OWNERITEM {
-  HWND hwnd;
-  HPS hps;
-  ULONG fsState;
-  ULONG fsAttribute;
-  ULONG fsStateOld;
-  ULONG fsAttributeOld;
-  RECTL rclItem;
-  LONG idItem;
-  uintptr_t hItem;
-} OWNERITEM, *POWNERITEM;
-#endif
 
 // ---- Buttons ------------------------------------------------------------------------------------
 #define BS_PUSHBUTTON 0L
