@@ -8,6 +8,7 @@
 
 #include "pm/pm.h"
 #include "pm/pmctl.h"
+#include "pm/pmstate.h"
 
 namespace pm::ctl {
 
@@ -17,21 +18,18 @@ inline constexpr LONG kStateWord = 4;
 inline constexpr ULONG kCtlClassStyle = CS_PUBLIC | CS_SIZEREDRAW | CS_SYNCPAINT;
 
 template <class T>
+using CtlState = WindowState<T, kStateWord>;
+template <class T>
 T* StateOf(HWND hwnd) {
-  return static_cast<T*>(WinQueryWindowPtr(hwnd, kStateWord));
+  return CtlState<T>::Get(hwnd);
 }
 template <class T>
 T* AttachState(HWND hwnd) {
-  auto owned = std::make_unique<T>();
-  T* raw = owned.get();
-  if (!WinSetWindowPtr(hwnd, kStateWord, raw)) return nullptr;
-  owned.release();
-  return raw;
+  return CtlState<T>::Make(hwnd);
 }
 template <class T>
 void DetachState(HWND hwnd) {
-  std::unique_ptr<T> owned(StateOf<T>(hwnd));
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
+  CtlState<T>::Detach(hwnd);
 }
 
 inline ULONG Style(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
