@@ -7,10 +7,6 @@
 
 #include "win/window.h"
 
-// The window system's formatted text comes with the font engine; until it is there, the controls
-// draw their lines themselves.
-#pragma weak WinDrawText
-
 namespace pm::ctl {
 
 MRESULT Notify(HWND hwnd, USHORT code, MPARAM mp2) {
@@ -138,59 +134,8 @@ bool MatchesMnemonic(std::string_view text, USHORT ch) {
   return std::tolower(static_cast<unsigned char>(plain[size_t(pos)])) == std::tolower(ch);
 }
 
-namespace {
-
-// One line of WinDrawText, drawn with the GPI: the characters used up.
-LONG FallbackDrawLine(HPS hps, std::string_view text, const RECTL& r, LONG color, ULONG dt) {
-  size_t take = text.size();
-  if (size_t nl = text.find('\n'); nl != std::string_view::npos) take = nl;
-  std::string_view line = text.substr(0, take);
-  const bool mnemonic = dt & DT_MNEMONIC;
-  auto shown = [&](std::string_view s) { return mnemonic ? StripMnemonic(s) : std::string(s); };
-  const LONG width = r.xRight - r.xLeft;
-  if ((dt & DT_WORDBREAK) && TextWidth(hps, shown(line)) > width) {
-    // Break after the last blank that still fits; a single long word is cut where it overflows.
-    size_t fit = 0, lastBreak = 0;
-    for (size_t i = 1; i <= line.size(); ++i) {
-      if (TextWidth(hps, shown(line.substr(0, i))) > width) break;
-      fit = i;
-      if (i < line.size() && line[i] == ' ') lastBreak = i;
-    }
-    take = lastBreak ? lastBreak : std::max<size_t>(fit, 1);
-    line = line.substr(0, take);
-  }
-  LONG mpos = -1;
-  std::string s = mnemonic ? StripMnemonic(line, &mpos) : std::string(line);
-  FontMetrics m = Metrics(hps);
-  LONG w = TextWidth(hps, s);
-  LONG x = r.xLeft;
-  if (dt & DT_CENTER) x = r.xLeft + (width - w) / 2;
-  else if (dt & DT_RIGHT) x = r.xRight - w;
-  LONG base = r.yTop - m.ascender;
-  if (dt & DT_VCENTER) base = r.yBottom + (r.yTop - r.yBottom - m.height) / 2 + m.descender;
-  else if (dt & DT_BOTTOM) base = r.yBottom + m.descender;
-  LONG old = GpiQueryColor(hps);
-  GpiSetColor(hps, color);
-  if (!s.empty()) {
-    POINTL at{x, base};
-    GpiCharStringAt(hps, &at, LONG(s.size()), s.data());
-  }
-  if (mpos >= 0 && size_t(mpos) < s.size()) {
-    LONG ux = x + TextWidth(hps, std::string_view(s).substr(0, size_t(mpos)));
-    LONG uw = std::max<LONG>(TextWidth(hps, std::string_view(s).substr(size_t(mpos), 1)), 1);
-    Fill(hps, RECTL{ux, base - 2, ux + uw, base - 1}, color);
-  }
-  GpiSetColor(hps, old);
-  size_t used = take;
-  if (used < text.size() && (text[used] == '\n' || text[used] == ' ')) ++used;
-  return LONG(used);
-}
-
-}  // namespace
-
 LONG DrawTextLine(HPS hps, std::string_view text, RECTL r, LONG color, ULONG dt) {
-  if (WinDrawText) return WinDrawText(hps, LONG(text.size()), text.data(), &r, color, 0, dt & ~ULONG(DT_ERASERECT));
-  return FallbackDrawLine(hps, text, r, color, dt);
+  return WinDrawText(hps, LONG(text.size()), text.data(), &r, color, 0, dt & ~ULONG(DT_ERASERECT));
 }
 
 void DrawTextBlock(HPS hps, std::string_view text, const RECTL& r, LONG color, ULONG dt) {

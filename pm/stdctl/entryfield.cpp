@@ -7,14 +7,6 @@
 #include "pm/pmdos.h"
 #include "pm/pmipc.h"
 
-// The clipboard comes from the IPC area; without it the field keeps a clipboard of its own.
-#pragma weak WinOpenClipbrd
-#pragma weak WinEmptyClipbrd
-#pragma weak WinSetClipbrdData
-#pragma weak WinQueryClipbrdData
-#pragma weak WinCloseClipbrd
-#pragma weak DosAllocSharedMem
-
 namespace pm::ctl {
 namespace {
 
@@ -145,16 +137,7 @@ void SetText(HWND h, Entry* e, std::string text) {
 
 // ---- Clipboard ----------------------------------------------------------------------------------
 
-std::string& PrivateClipboard() {
-  static std::string text;
-  return text;
-}
-
 void PutClipboard(HWND h, const std::string& s) {
-  if (!WinOpenClipbrd || !DosAllocSharedMem) {
-    PrivateClipboard() = s;
-    return;
-  }
   HAB hab = WinQueryAnchorBlock(h);
   if (!WinOpenClipbrd(hab)) return;
   WinEmptyClipbrd(hab);
@@ -167,10 +150,6 @@ void PutClipboard(HWND h, const std::string& s) {
 }
 
 bool GetClipboard(HWND h, std::string* out) {
-  if (!WinOpenClipbrd) {
-    *out = PrivateClipboard();
-    return true;
-  }
   HAB hab = WinQueryAnchorBlock(h);
   if (!WinOpenClipbrd(hab)) return false;
   const char* p = reinterpret_cast<const char*>(WinQueryClipbrdData(hab, CF_TEXT));

@@ -1,6 +1,5 @@
 // WC_LISTBOX: a list of text items with single, multiple (LS_MULTIPLESEL) and extended
-// (LS_EXTENDEDSEL) selection, item handles, owner-drawn items, and a vertical scroll bar when the
-// scroll bar class is there.
+// (LS_EXTENDEDSEL) selection, item handles, owner-drawn items, and a vertical scroll bar.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -8,9 +7,7 @@
 #include <vector>
 
 #include "ctl.h"
-#if __has_include("pm/pmframe.h")
 #include "pm/pmframe.h"
-#endif
 
 namespace pm::ctl {
 namespace {
@@ -27,7 +24,7 @@ struct ListBox {
   LONG cursor = 0;
   LONG anchor = 0;        // extended selection: where a shift range starts
   LONG itemHeight = 0;    // 0: from the font
-  HWND scroll = 0;        // the vertical scroll bar, when the class exists
+  HWND scroll = 0;        // the vertical scroll bar
   bool tracking = false;
 };
 

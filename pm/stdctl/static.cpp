@@ -3,9 +3,6 @@
 
 #include "ctl.h"
 
-#pragma weak WinDrawBitmap
-#pragma weak WinDrawPointer
-
 namespace pm::ctl {
 namespace {
 
@@ -57,7 +54,7 @@ void Paint(HWND h, const Static* st) {
     case SS_HALFTONEFRAME: Outline(hps, r, SYSCLR_BUTTONDARK); break;
     case SS_BITMAP:
       Fill(hps, r, bg);
-      if (st->handle && WinDrawBitmap) {
+      if (st->handle) {
         POINTL at{0, 0};
         WinDrawBitmap(hps, st->handle, nullptr, &at, 0, 0, DBM_NORMAL);
       }
@@ -65,7 +62,7 @@ void Paint(HWND h, const Static* st) {
     case SS_ICON:
     case SS_SYSICON:
       Fill(hps, r, bg);
-      if (st->handle && WinDrawPointer) {
+      if (st->handle) {
         LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXICON), cy = WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
         WinDrawPointer(hps, (r.xRight - cx) / 2, (r.yTop - cy) / 2, st->handle, DP_NORMAL);
       }

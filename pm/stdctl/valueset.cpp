@@ -6,9 +6,6 @@
 
 #include "ctl.h"
 
-#pragma weak WinDrawBitmap
-#pragma weak WinDrawPointer
-
 namespace pm::ctl {
 namespace {
 
@@ -105,10 +102,10 @@ void PaintCell(HWND h, ValueSet* v, HPS hps, LONG r, LONG c) {
     DrawTextLine(hps, cell.text, inner,
                  (cell.attr & VIA_DISABLED) ? SYSCLR_MENUDISABLEDTEXT : Foreground(h, SYSCLR_WINDOWTEXT),
                  DT_CENTER | DT_VCENTER);
-  } else if (kind == VIA_BITMAP && cell.data && WinDrawBitmap) {
+  } else if (kind == VIA_BITMAP && cell.data) {
     POINTL at{inner.xLeft, inner.yBottom};
     WinDrawBitmap(hps, cell.data, nullptr, &at, 0, 0, DBM_NORMAL);
-  } else if (kind == VIA_ICON && cell.data && WinDrawPointer) {
+  } else if (kind == VIA_ICON && cell.data) {
     WinDrawPointer(hps, inner.xLeft, inner.yBottom, cell.data, DP_NORMAL);
   }
 }

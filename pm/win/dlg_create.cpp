@@ -1,9 +1,9 @@
 // Dialogs from templates: dialog units, the dialog window and its items, WM_INITDLG, and the
 // state the dialog manager keeps per dialog.
 #include <cstring>
-#include <vector>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "core/error.h"
 #include "pm/pmframe.h"
@@ -13,52 +13,6 @@
 
 namespace pm::dlg {
 namespace {
-
-std::mutex& StateLock() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_map<HWND, DlgState>& States() {
-  static std::unordered_map<HWND, DlgState> s;
-  return s;
-}
-
-// Without the frame class, dialogs still get a window of their own: a plain dialog-coloured
-// window with the frame's window words.
-constexpr const char* kFallbackFrameClass = "PM_DialogFrame";
-
-MRESULT EXPENTRY FallbackFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    RECTL r;
-    HPS hps = WinBeginPaint(hwnd, 0, &r);
-    if (hps) {
-      RECTL all;
-      WinQueryWindowRect(hwnd, &all);
-      WinFillRect(hps, &all, SYSCLR_DIALOGBACKGROUND);
-      // A one-pel border in the frame colour.
-      RECTL edge[4] = {{all.xLeft, all.yBottom, all.xRight, all.yBottom + 1},
-                       {all.xLeft, all.yTop - 1, all.xRight, all.yTop},
-                       {all.xLeft, all.yBottom, all.xLeft + 1, all.yTop},
-                       {all.xRight - 1, all.yBottom, all.xRight, all.yTop}};
-      for (RECTL& e : edge) WinFillRect(hps, &e, SYSCLR_WINDOWFRAME);
-      WinEndPaint(hps);
-    }
-    return nullptr;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-PCSZ FallbackClass() {
-  CLASSINFO ci;
-  if (!WinQueryClassInfo(0, kFallbackFrameClass, &ci))
-    WinRegisterClass(0, kFallbackFrameClass, FallbackFrameProc, CS_CLIPCHILDREN | CS_SAVEBITS, FRAME_CBWINDOWDATA);
-  return kFallbackFrameClass;
-}
-
-PCSZ FrameClass() {
-  CLASSINFO ci;
-  return WinQueryClassInfo(0, WC_FRAME, &ci) ? WC_FRAME : FallbackClass();
-}
 
 PCSZ ClassOf(const res::DialogItem& item) {
   return item.classAtom ? reinterpret_cast<PCSZ>(uintptr_t(item.classAtom)) : item.className.c_str();
@@ -96,26 +50,17 @@ bool CreateChildren(HWND hwndParent, const res::DialogItem& item, CharBox box) {
 
 }  // namespace
 
-bool WithState(HWND hwnd, const std::function<void(DlgState&)>& fn) {
-  std::lock_guard g(StateLock());
-  auto it = States().find(hwnd);
-  if (it == States().end()) return false;
-  fn(it->second);
-  return true;
-}
-
-void DropState(HWND hwnd) {
-  std::lock_guard g(StateLock());
-  States().erase(hwnd);
+Records<DlgState>& Dialogs() {
+  static Records<DlgState> r;
+  return r;
 }
 
 bool IsDialog(HWND hwnd) {
   if (!WinIsWindow(0, hwnd)) {
-    DropState(hwnd);
+    Dialogs().Drop(hwnd);
     return false;
   }
-  std::lock_guard g(StateLock());
-  return States().count(hwnd) != 0;
+  return Dialogs().Get(hwnd) != nullptr;
 }
 
 CharBox DialogCharBox(const std::string& fontNameSize) {
@@ -133,7 +78,7 @@ CharBox DialogCharBox(const std::string& fontNameSize) {
   std::memcpy(pp.data() + 4, &id, 4);
   std::memcpy(pp.data() + 8, &cb, 4);
   std::memcpy(pp.data() + 12, name.c_str(), name.size() + 1);
-  if (HWND probe = WinCreateWindow(HWND_DESKTOP, FallbackClass(), "", 0, 0, 0, 1, 1, 0, HWND_BOTTOM, 0, nullptr, pp.data())) {
+  if (HWND probe = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", 0, 0, 0, 1, 1, 0, HWND_BOTTOM, 0, nullptr, pp.data())) {
     if (HPS hps = WinGetPS(probe)) {
       FONTMETRICS fm{};
       if (GpiQueryFontMetrics(hps, sizeof fm, &fm) && fm.lAveCharWidth > 0 && fm.lMaxBaselineExt > 0)
@@ -168,7 +113,7 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
   const std::string font = FontOf(root);
   const CharBox box = DialogCharBox(font);
   const bool frame = root.classAtom == kWcFrame;
-  PCSZ cls = frame ? FrameClass() : ClassOf(root);
+  PCSZ cls = frame ? WC_FRAME : ClassOf(root);
   FRAMECDATA fcd{};
   fcd.cb = sizeof fcd;
   fcd.flCreateFlags = root.hasFrameFlags ? root.frameFlags : 0;
@@ -185,15 +130,11 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
   char clsName[64] = {};
   WinQueryClassName(dlg, sizeof clsName, clsName);
   WinQueryClassInfo(0, clsName, &ci);
-  {
-    std::lock_guard g(StateLock());
-    DlgState st;
-    st.frameProc = ci.pfnWindowProc ? ci.pfnWindowProc : WinDefWindowProc;
-    States()[dlg] = st;
-  }
+  const auto st = Dialogs().Make(dlg);
+  st->frameProc = ci.pfnWindowProc ? ci.pfnWindowProc : WinDefWindowProc;
   if (!CreateChildren(dlg, root, box)) {
     const ERRORID err = WinGetLastError(0);
-    DropState(dlg);
+    Dialogs().Drop(dlg);
     WinDestroyWindow(dlg);
     core::SetError(ERRORIDERROR(err) ? ERRORIDERROR(err) : PMERR_INVALID_STRING_PARM,
                    ERRORIDSEV(err) ? ERRORIDSEV(err) : SEVERITY_ERROR);
@@ -203,7 +144,7 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
   // has the focus.
   for (HWND h = WinQueryWindow(dlg, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
     if (DlgCode(h) & DLGC_DEFAULT) {
-      WithState(dlg, [h](DlgState& s) { s.defaultButton = s.defaultNow = h; });
+      st->defaultButton = st->defaultNow = h;
       break;
     }
   }
@@ -213,10 +154,10 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
   HWND first = WinEnumDlgItem(dlg, 0, EDI_FIRSTTABITEM);
   const bool focusSet = WinSendMsg(dlg, WM_INITDLG, MPFROMHWND(first), createParams) != nullptr;
   if (!WinIsWindow(0, dlg)) {
-    DropState(dlg);
+    Dialogs().Drop(dlg);
     return 0;
   }
-  WithState(dlg, [focusSet](DlgState& s) { s.autoFocus = !focusSet; });
+  st->autoFocus = !focusSet;
   if (root.style & WS_VISIBLE) {
     WinShowWindow(dlg, TRUE);
     SetInitialFocus(dlg);

@@ -8,6 +8,7 @@
 #include "pm/pmdlg.h"
 #include "pm/pmwin.h"
 #include "res/resfile.h"
+#include "win/records.h"
 
 namespace pm::dlg {
 
@@ -64,10 +65,9 @@ struct DlgState {
   HWND defaultNow = 0;     // the push button with the default emphasis now
   HWND disabledOwner = 0;  // disabled by WinProcessDlg, enabled again at its end
 };
-// Runs fn on the dialog's state under the dialog lock; false when hwnd is no dialog. fn must not
-// call into the window system.
-bool WithState(HWND hwnd, const std::function<void(DlgState&)>& fn);
-void DropState(HWND hwnd);
+// The dialog window's words are its class's and the application's, so the dialog manager keeps its
+// state beside the window: made by CreateDialog, dropped at WM_DESTROY.
+Records<DlgState>& Dialogs();
 // True for windows made by CreateDialog that still exist.
 bool IsDialog(HWND hwnd);
 // The WM_QUERYDLGCODE answer of a control.

@@ -109,16 +109,14 @@ void MoveDefaultEmphasis(HWND dlg) {
   HWND focus = WinQueryFocus(HWND_DESKTOP);
   if (!focus || !WinIsChild(focus, dlg)) return;
   HWND item = ItemOf(dlg, focus);
-  HWND now = 0, want = 0;
-  WithState(dlg, [&](DlgState& s) {
-    now = s.defaultNow;
-    want = s.defaultButton;
-  });
+  const auto st = Dialogs().Get(dlg);
+  if (!st) return;
+  HWND now = st->defaultNow, want = st->defaultButton;
   if (item && (DlgCode(item) & DLGC_PUSHBUTTON)) want = item;
   if (want == now) return;
   if (now && WinIsWindow(0, now)) WinSendMsg(now, kBmSetDefault, MPFROMSHORT(FALSE), nullptr);
   if (want) WinSendMsg(want, kBmSetDefault, MPFROMSHORT(TRUE), nullptr);
-  WithState(dlg, [want](DlgState& s) { s.defaultNow = want; });
+  st->defaultNow = want;
 }
 
 // The dialog manager's keys; false passes the key on.
@@ -153,7 +151,7 @@ bool DialogKey(HWND dlg, MPARAM mp1, MPARAM mp2) {
       HWND item = focus && focus != dlg ? ItemOf(dlg, focus) : 0;
       if (item && (DlgCode(item) & DLGC_PUSHBUTTON) && PressButton(item)) return true;
       HWND def = 0;
-      WithState(dlg, [&](DlgState& s) { def = s.defaultNow ? s.defaultNow : s.defaultButton; });
+      if (const auto st = Dialogs().Get(dlg)) def = st->defaultNow ? st->defaultNow : st->defaultButton;
       if (def && WinIsWindow(0, def) && PressButton(def)) return true;
       return IsTopLevel(dlg);  // a dialog inside another lets that one have the key
     }
@@ -180,9 +178,8 @@ HWND ItemOf(HWND hwndDlg, HWND hwnd) {
 void SetInitialFocus(HWND dlg) {
   HWND focus = WinQueryFocus(HWND_DESKTOP);
   if (focus && WinIsChild(focus, dlg)) return;
-  bool autoFocus = true;
-  WithState(dlg, [&](DlgState& s) { autoFocus = s.autoFocus; });
-  if (!autoFocus) {
+  const auto st = Dialogs().Get(dlg);
+  if (st && !st->autoFocus) {
     WinSetActiveWindow(HWND_DESKTOP, dlg);
     return;
   }
@@ -240,10 +237,8 @@ PM_EXTERN_C HWND APIENTRY WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code) {
 }
 
 PM_EXTERN_C MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  PFNWP frameProc = WinDefWindowProc;
-  WithState(hwndDlg, [&](DlgState& s) {
-    if (s.frameProc) frameProc = s.frameProc;
-  });
+  const auto st = Dialogs().Get(hwndDlg);
+  const PFNWP frameProc = st && st->frameProc ? st->frameProc : WinDefWindowProc;
   switch (msg) {
     case WM_INITDLG:
       return MRFROMLONG(FALSE);
@@ -261,11 +256,9 @@ PM_EXTERN_C MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, 
       if (SHORT1FROMMP(mp2)) MoveDefaultEmphasis(hwndDlg);
       break;
     case WM_DESTROY: {
-      HWND owner = 0;
-      WithState(hwndDlg, [&](DlgState& s) { owner = s.disabledOwner; });
-      if (owner) WinEnableWindow(owner, TRUE);
+      if (st && st->disabledOwner) WinEnableWindow(st->disabledOwner, TRUE);
       MRESULT r = frameProc(hwndDlg, msg, mp1, mp2);
-      DropState(hwndDlg);
+      Dialogs().Drop(hwndDlg);
       return r;
     }
     default:

@@ -1,4 +1,6 @@
 // Modal dialogs: WinProcessDlg's message loop with the owner disabled, WinDismissDlg, WinDlgBox.
+#include <utility>
+
 #include "core/error.h"
 #include "win/dlg_internal.h"
 
@@ -22,12 +24,11 @@ using namespace pm::dlg;
 PM_EXTERN_C BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
   if (!WinIsWindow(0, hwndDlg)) return FALSE;
   HWND owner = 0;
-  WithState(hwndDlg, [&](DlgState& s) {
-    s.result = USHORT(usResult);
-    s.dismissed = true;
-    owner = s.disabledOwner;
-    s.disabledOwner = 0;
-  });
+  if (const auto s = Dialogs().Get(hwndDlg)) {
+    s->result = USHORT(usResult);
+    s->dismissed = true;
+    owner = std::exchange(s->disabledOwner, 0);
+  }
   // The owner comes back first, so that hiding the dialog activates it and nothing else.
   const HWND focus = WinQueryFocus(HWND_DESKTOP);
   const bool hadFocus = focus && WinIsChild(focus, hwndDlg);
@@ -44,11 +45,10 @@ PM_EXTERN_C ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   }
   HWND owner = OwnerToDisable(hwndDlg);
   if (owner && !WinIsWindowEnabled(owner)) owner = 0;  // someone else's to enable again
-  WithState(hwndDlg, [&](DlgState& s) {
-    s.dismissed = false;
-    s.result = DID_ERROR;
-    s.disabledOwner = owner;
-  });
+  const auto st = Dialogs().Get(hwndDlg);
+  st->dismissed = false;
+  st->result = DID_ERROR;
+  st->disabledOwner = owner;
   if (owner) WinEnableWindow(owner, FALSE);
   WinShowWindow(hwndDlg, TRUE);
   SetInitialFocus(hwndDlg);
@@ -56,16 +56,14 @@ PM_EXTERN_C ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   const HAB hab = WinQueryAnchorBlock(hwndDlg);
   ULONG result = DID_ERROR;
   for (;;) {
-    bool done = false;
-    if (!WithState(hwndDlg, [&](DlgState& s) {
-          done = s.dismissed;
-          result = s.result;
-        }) ||
-        !WinIsWindow(0, hwndDlg)) {
+    if (!WinIsWindow(0, hwndDlg) || !Dialogs().Get(hwndDlg)) {
       result = DID_ERROR;  // destroyed under the loop
       break;
     }
-    if (done) break;
+    if (st->dismissed) {
+      result = st->result;
+      break;
+    }
     QMSG qmsg;
     if (!WinGetMsg(hab, &qmsg, 0, 0, 0)) {
       // The application is ending: leave WM_QUIT for the main loop.
@@ -77,12 +75,7 @@ PM_EXTERN_C ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     WinDispatchMsg(hab, &qmsg);
   }
   if (owner && WinIsWindow(0, owner) && !WinIsWindowEnabled(owner)) {
-    bool stillOurs = true;
-    WithState(hwndDlg, [&](DlgState& s) {
-      stillOurs = s.disabledOwner == owner;
-      s.disabledOwner = 0;
-    });
-    if (stillOurs) WinEnableWindow(owner, TRUE);
+    if (std::exchange(st->disabledOwner, 0) == owner) WinEnableWindow(owner, TRUE);
   }
   return result;
 }

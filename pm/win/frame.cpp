@@ -6,19 +6,11 @@
 #include <cstddef>
 #include <cstring>
 
-#if __has_include("pm/pmipc.h")
 #include "pm/pmipc.h"
-#define PMFRAME_HAVE_SWITCHLIST 1
-// The switch list is the session code's; a layer built without it leaves the entry out.
-#pragma weak WinAddSwitchEntry
-#pragma weak WinRemoveSwitchEntry
-#endif
 
-// Icons come from the pointer loader and are drawn by the pointer drawing; without them a frame
-// has no icon.
+// Icons come from the pointer loader; without it a frame has no icon.
 PM_EXTERN_C HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
 #pragma weak WinLoadPointer
-#pragma weak WinDrawPointer
 
 namespace pm::frame {
 
@@ -94,8 +86,7 @@ void CreateControls(HWND frame, FrameData& fd, const char* title) {
     fd.ownsAccel = fd.accel != 0;
   }
   if ((fcf & FCF_ICON) && WinLoadPointer) fd.icon = WinLoadPointer(HWND_DESKTOP, fd.hmod, fd.idResources);
-#ifdef PMFRAME_HAVE_SWITCHLIST
-  if ((fcf & FCF_TASKLIST) && WinAddSwitchEntry) {
+  if (fcf & FCF_TASKLIST) {
     SWCNTRL sw{};
     sw.hwnd = frame;
     sw.uchVisibility = SWL_VISIBLE;
@@ -104,9 +95,6 @@ void CreateControls(HWND frame, FrameData& fd, const char* title) {
     std::strncpy(sw.szSwtitle, title ? title : "", sizeof sw.szSwtitle - 1);
     fd.hswitch = WinAddSwitchEntry(&sw);
   }
-#else
-  (void)title;
-#endif
 }
 
 void SetActiveLook(HWND frame, FrameData& fd, bool active) {
@@ -175,7 +163,7 @@ void PaintFrame(HWND frame, FrameData& fd) {
                                                                                                  : SYSCLR_WINDOW;
   if (style & WS_MINIMIZED) {
     WinFillRect(hps, &r, SYSCLR_BACKGROUND);
-    if (fd.icon && WinDrawPointer) {
+    if (fd.icon) {
       WinDrawPointer(hps, (r.xRight - WinQuerySysValue(HWND_DESKTOP, SV_CXICON)) / 2,
                      (r.yTop - WinQuerySysValue(HWND_DESKTOP, SV_CYICON)) / 2, fd.icon, DP_NORMAL);
     } else {
@@ -335,9 +323,7 @@ void Destroy(HWND hwnd) {
   if (!fd) return;
   if (InMenuMode()) EndMenuMode();
   if (fd->ownsAccel) WinDestroyAccelTable(fd->accel);
-#ifdef PMFRAME_HAVE_SWITCHLIST
-  if (fd->hswitch && WinRemoveSwitchEntry) WinRemoveSwitchEntry(fd->hswitch);
-#endif
+  if (fd->hswitch) WinRemoveSwitchEntry(fd->hswitch);
   Frames().Drop(hwnd);
 }
 

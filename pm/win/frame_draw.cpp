@@ -5,9 +5,6 @@
 
 #include "frame_int.h"
 
-// The inverting call belongs to the graphics engine; until it is there, inverting does nothing.
-#pragma weak WinInvertRect
-
 namespace pm::frame {
 
 void FillBox(HPS hps, LONG x0, LONG y0, LONG x1, LONG y1, LONG color) {
@@ -36,7 +33,7 @@ void Outline(HPS hps, const RECTL& r, LONG color) {
 }
 
 void InvertBox(HPS hps, const RECTL& r) {
-  if (WinInvertRect) WinInvertRect(hps, &r);
+  WinInvertRect(hps, &r);
 }
 
 LONG TextHeight(HPS hps) {

@@ -9,34 +9,11 @@
 #include <unordered_map>
 
 #include "pm/pm.h"
+#include "win/records.h"
 
 namespace pm::frame {
 
-// State kept beside a window of one of the frame classes, found by handle. Records live from the
-// window's WM_CREATE to its WM_DESTROY; a stale handle finds nothing.
-template <class T>
-class Records {
- public:
-  std::shared_ptr<T> Get(HWND h) {
-    std::lock_guard g(m_);
-    auto it = map_.find(h);
-    return it == map_.end() ? nullptr : it->second;
-  }
-  std::shared_ptr<T> Make(HWND h) {
-    std::lock_guard g(m_);
-    auto& slot = map_[h];
-    slot = std::make_shared<T>();
-    return slot;
-  }
-  void Drop(HWND h) {
-    std::lock_guard g(m_);
-    map_.erase(h);
-  }
-
- private:
-  std::mutex m_;
-  std::unordered_map<HWND, std::shared_ptr<T>> map_;
-};
+using pm::Records;
 
 // ---- Window procedures of the classes (registered by the first WinInitialize) --------------------
 MRESULT EXPENTRY FrameWndProc(HWND, ULONG, MPARAM, MPARAM);

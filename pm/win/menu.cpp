@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-// Bitmap items are drawn by the bitmap code when it is there.
-#pragma weak WinDrawBitmap
-
 namespace pm::frame {
 
 Records<MenuData>& Menus() {
@@ -153,7 +150,7 @@ void DrawEntry(HWND menu, MenuData& md, size_t index, HPS hps, USHORT oldAttr, b
   if (md.style & MS_TITLEBUTTON) {
     WinFillRect(hps, &r, SYSCLR_BUTTONMIDDLE);
     Bevel(hps, r, 2, !hilite);
-    if ((e.style & MIS_BITMAP) && e.hItem && WinDrawBitmap) {
+    if ((e.style & MIS_BITMAP) && e.hItem) {
       POINTL at{r.xLeft + 2 + (hilite ? 1 : 0), r.yBottom + 2 - (hilite ? 1 : 0)};
       WinDrawBitmap(hps, HBITMAP(e.hItem), nullptr, &at, 0, 0, DBM_NORMAL);
     } else {
@@ -171,7 +168,7 @@ void DrawEntry(HWND menu, MenuData& md, size_t index, HPS hps, USHORT oldAttr, b
     return;
   }
   LONG ink = disabled ? SYSCLR_MENUDISABLEDTEXT : hilite ? SYSCLR_MENUHILITE : SYSCLR_MENUTEXT;
-  if ((e.style & MIS_BITMAP) && e.hItem && WinDrawBitmap) {
+  if ((e.style & MIS_BITMAP) && e.hItem) {
     POINTL at{r.xLeft + 2, r.yBottom + 2};
     WinDrawBitmap(hps, HBITMAP(e.hItem), nullptr, &at, 0, 0, DBM_NORMAL);
   } else if (e.style & MIS_TEXT || !(e.style & (MIS_BITMAP | MIS_OWNERDRAW))) {

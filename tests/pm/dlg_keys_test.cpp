@@ -39,11 +39,9 @@ TEST_F(DlgTest, TemplateGivesDialogWithItsIdInitParamsAndUnits) {
   EXPECT_EQ(HWNDFROMMP(seenMp1), WinWindowFromID(dlg, 11));
   // The dialog's window id is the template's id, not the root item's (7).
   EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), kNav);
-  if (HaveFrames()) {
-    char cls[16] = {};
-    WinQueryClassName(dlg, sizeof cls, cls);
-    EXPECT_STREQ(cls, "#1");
-  }
+  char cls[16] = {};
+  WinQueryClassName(dlg, sizeof cls, cls);
+  EXPECT_STREQ(cls, "#1");
   // Hidden until shown or processed: the template has no WS_VISIBLE.
   EXPECT_FALSE(WinIsWindowVisible(dlg));
 

@@ -83,10 +83,6 @@ class DlgTest : public wintest::WinTest {
     pm::test::RunUntilIdle();
     WinTest::TearDown();
   }
-  static bool HaveFrames() {
-    CLASSINFO ci;
-    return WinQueryClassInfo(0, WC_FRAME, &ci);
-  }
 };
 
 }  // namespace dlgtest

@@ -131,7 +131,6 @@ TEST_F(JobPropsTest, AValueTheQueueNoLongerListsStaysChosenAndCopiesStayInRange)
 }
 
 TEST_F(JobPropsTest, TheOwnerIsDisabledWhileTheDialogRuns) {
-  if (!HaveFrames()) GTEST_SKIP();
   Rec& ownerRec = NewRec("owner");
   HWND owner = Make(ownerRec, HWND_DESKTOP, 100, 100, 200, 150);
   WinSetActiveWindow(HWND_DESKTOP, owner);
