@@ -3,9 +3,10 @@
 // folder name changes the folder, anything else ends the dialog with the full name.
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 
 #include "core/error.h"
 #include "pm/pmctl.h"
@@ -17,6 +18,8 @@
 namespace pm::filedlg {
 namespace {
 
+using pm::Records;
+
 struct State {
   PFILEDLG fd = nullptr;
   std::string dir;
@@ -24,31 +27,23 @@ struct State {
   int filling = 0;  // programmatic changes under way: their notices change nothing
 };
 
-std::mutex& Lock() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_map<HWND, State>& States() {
-  static std::unordered_map<HWND, State> s;
-  return s;
+// The dialog's words are the dialog manager's and the application's (QWL_USER holds the FILEDLG).
+Records<State>& Dialogs() {
+  static Records<State> r;
+  return r;
 }
 
-// A copy of the dialog's state; false for windows that are no file dialog.
-bool GetState(HWND hwnd, State* out) {
-  std::lock_guard g(Lock());
-  auto it = States().find(hwnd);
-  if (it == States().end()) return false;
-  *out = it->second;
-  return true;
-}
-void PutState(HWND hwnd, const State& st) {
-  std::lock_guard g(Lock());
-  States()[hwnd] = st;
-}
-void Filling(HWND hwnd, int delta) {
-  std::lock_guard g(Lock());
-  if (auto it = States().find(hwnd); it != States().end()) it->second.filling += delta;
-}
+// Marks a programmatic change of the lists for as long as it lives.
+class Filling {
+ public:
+  explicit Filling(std::shared_ptr<State> st) : st_(std::move(st)) { ++st_->filling; }
+  ~Filling() { --st_->filling; }
+  Filling(const Filling&) = delete;
+  Filling& operator=(const Filling&) = delete;
+
+ private:
+  std::shared_ptr<State> st_;
+};
 
 std::string ItemText(HWND dlg, ULONG id) {
   LONG n = WinQueryDlgItemTextLength(dlg, id);
@@ -86,11 +81,12 @@ std::vector<std::string> StringList(PAPSZ list) {
 // Shows the folder and its lists. The directory and file lists are rebuilt; the drive box
 // follows the folder.
 void Refill(HWND dlg) {
-  State st;
-  if (!GetState(dlg, &st)) return;
-  Filling(dlg, +1);
-  const Listing l = ListFolder(st.dir, st.filter);
-  WinSetDlgItemText(dlg, DID_DIRECTORY_TXT, ("Directory: " + st.dir).c_str());
+  const auto st = Dialogs().Get(dlg);
+  if (!st) return;
+  const Filling filling(st);
+  const std::string dir = st->dir;
+  const Listing l = ListFolder(dir, st->filter);
+  WinSetDlgItemText(dlg, DID_DIRECTORY_TXT, ("Directory: " + dir).c_str());
   if (HWND dirs = WinWindowFromID(dlg, DID_DIRECTORY_LB)) {
     WinSendMsg(dirs, LM_DELETEALL, nullptr, nullptr);
     for (const std::string& d : l.dirs) Insert(dirs, d);
@@ -99,24 +95,22 @@ void Refill(HWND dlg) {
     WinSendMsg(files, LM_DELETEALL, nullptr, nullptr);
     for (const std::string& f : l.files) {
       const bool wanted = WinSendMsg(dlg, FDM_FILTER, const_cast<char*>(f.c_str()),
-                                     st.fd && st.fd->pszIType ? st.fd->pszIType : nullptr) != nullptr;
+                                     st->fd && st->fd->pszIType ? st->fd->pszIType : nullptr) != nullptr;
       if (wanted) Insert(files, f);
     }
   }
   if (HWND drives = WinWindowFromID(dlg, DID_DRIVE_CB)) {
     const std::vector<std::string> all = Drives();
-    const std::string drive = DriveOf(st.dir);
+    const std::string drive = DriveOf(dir);
     for (size_t i = 0; i < all.size(); ++i)
       if (all[i] == drive) WinSendMsg(drives, LM_SELECTITEM, MPFROMSHORT(i), MPFROMSHORT(TRUE));
   }
-  Filling(dlg, -1);
 }
 
 void ChangeFolder(HWND dlg, const std::string& dir) {
-  State st;
-  if (!GetState(dlg, &st) || !IsFolder(dir)) return;
-  st.dir = dir;
-  PutState(dlg, st);
+  const auto st = Dialogs().Get(dlg);
+  if (!st || !IsFolder(dir)) return;
+  st->dir = dir;
   Refill(dlg);
 }
 
@@ -138,13 +132,14 @@ void ShowError(HWND dlg, USHORT code) {
 
 // OK, from the name field or the file list: a filter, a folder, or the chosen file.
 void Accept(HWND dlg, USHORT source) {
-  State st;
-  if (!GetState(dlg, &st) || !st.fd) return;
+  const auto st = Dialogs().Get(dlg);
+  if (!st || !st->fd) return;
+  PFILEDLG fd = st->fd;
   std::string typed = ItemText(dlg, DID_FILENAME_ED);
   typed.erase(0, typed.find_first_not_of(' '));
   typed.erase(typed.find_last_not_of(' ') + 1);
   if (typed.empty()) return;
-  const std::string path = Resolve(st.dir, typed);
+  const std::string path = Resolve(st->dir, typed);
   std::string parent, name;
   SplitPath(path, &parent, &name);
   if (HasWildcards(name)) {
@@ -152,19 +147,18 @@ void Accept(HWND dlg, USHORT source) {
       ShowError(dlg, FDS_ERR_INVALID_FILTER);
       return;
     }
-    st.dir = parent;
-    st.filter = name;
-    PutState(dlg, st);
+    st->dir = parent;
+    st->filter = name;
     Refill(dlg);
     WinSetDlgItemText(dlg, DID_FILENAME_ED, name.c_str());
     return;
   }
   if (IsFolder(path)) {
     ChangeFolder(dlg, path);
-    WinSetDlgItemText(dlg, DID_FILENAME_ED, st.filter.c_str());
+    WinSetDlgItemText(dlg, DID_FILENAME_ED, st->filter.c_str());
     return;
   }
-  if (path.size() >= sizeof st.fd->szFullFile) {
+  if (path.size() >= sizeof fd->szFullFile) {
     ShowError(dlg, FDS_ERR_PATH_TOO_LONG);
     return;
   }
@@ -173,10 +167,10 @@ void Accept(HWND dlg, USHORT source) {
     return;
   }
   if (!WinSendMsg(dlg, FDM_VALIDATE, const_cast<char*>(path.c_str()), MPFROMSHORT(source))) return;
-  std::memcpy(st.fd->szFullFile, path.c_str(), path.size() + 1);
-  st.fd->lReturn = DID_OK;
-  st.fd->lSRC = FDS_SUCCESSFUL;
-  st.fd->ulFQFCount = 1;
+  std::memcpy(fd->szFullFile, path.c_str(), path.size() + 1);
+  fd->lReturn = DID_OK;
+  fd->lSRC = FDS_SUCCESSFUL;
+  fd->ulFQFCount = 1;
   WinDismissDlg(dlg, DID_OK);
 }
 
@@ -214,17 +208,16 @@ res::DialogItem StandardTemplate(const FILEDLG& fd) {
 // Everything the dialog shows before its procedure hears WM_INITDLG.
 void Fill(HWND dlg, PFILEDLG fd, HWND parent) {
   WinSetWindowPtr(dlg, QWL_USER, fd);
-  State st;
-  st.fd = fd;
+  const auto st = Dialogs().Make(dlg);
+  st->fd = fd;
   std::string dir, name;
   SplitPath(fd->szFullFile, &dir, &name);
   if (dir.empty()) dir = CurrentFolder();
   else dir = Resolve(CurrentFolder(), dir);
   if (!IsFolder(dir)) dir = CurrentFolder();
-  st.dir = dir;
-  st.filter = HasWildcards(name) ? name : "*";
-  PutState(dlg, st);
-  Filling(dlg, +1);
+  st->dir = dir;
+  st->filter = HasWildcards(name) ? name : "*";
+  std::optional<Filling> filling(st);
 
   if (fd->pszTitle) WinSetWindowText(dlg, fd->pszTitle);
   if (fd->pszOKButton) WinSetDlgItemText(dlg, DID_OK_PB, fd->pszOKButton);
@@ -244,7 +237,7 @@ void Fill(HWND dlg, PFILEDLG fd, HWND parent) {
   WinSendDlgItemMsg(dlg, DID_FILENAME_ED, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH - 1), nullptr);
   WinSetDlgItemText(dlg, DID_FILENAME_ED, name.c_str());
   if ((fd->fl & FDS_SAVEAS_DIALOG) && !(fd->fl & FDS_ENABLEFILELB)) WinEnableControl(dlg, DID_FILES_LB, FALSE);
-  Filling(dlg, -1);
+  filling.reset();
   Refill(dlg);
 
   SWP swp;
@@ -265,14 +258,13 @@ void Fill(HWND dlg, PFILEDLG fd, HWND parent) {
 using namespace pm::filedlg;
 
 PM_EXTERN_C MRESULT APIENTRY WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  State st;
-  const bool mine = GetState(hwnd, &st);
+  const auto st = Dialogs().Get(hwnd);
   switch (msg) {
     case WM_INITDLG:
       WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_FILENAME_ED));
       return MRFROMLONG(TRUE);
     case WM_CONTROL: {
-      if (!mine || st.filling) return nullptr;
+      if (!st || st->filling) return nullptr;
       const USHORT id = SHORT1FROMMP(mp1), code = SHORT2FROMMP(mp1);
       HWND ctl = WinWindowFromID(hwnd, id);
       if (id == DID_FILES_LB && (code == LN_SELECT || code == LN_ENTER)) {
@@ -281,7 +273,7 @@ PM_EXTERN_C MRESULT APIENTRY WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1,
         if (code == LN_ENTER && sel >= 0) Accept(hwnd, FDS_LBSELECTION);
       } else if (id == DID_DIRECTORY_LB && code == LN_ENTER) {
         LONG sel = Selection(ctl);
-        if (sel >= 0) ChangeFolder(hwnd, Resolve(st.dir, ListItemText(ctl, sel)));
+        if (sel >= 0) ChangeFolder(hwnd, Resolve(st->dir, ListItemText(ctl, sel)));
       } else if (id == DID_DRIVE_CB && code == CBN_LBSELECT) {
         LONG sel = Selection(ctl);
         if (sel >= 0) ChangeFolder(hwnd, ListItemText(ctl, sel));
@@ -289,23 +281,21 @@ PM_EXTERN_C MRESULT APIENTRY WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1,
       return nullptr;
     }
     case WM_COMMAND:
-      if (!mine) break;
+      if (!st) break;
       if (SHORT1FROMMP(mp1) == DID_OK) {
         Accept(hwnd, FDS_EFSELECTION);
         return nullptr;
       }
-      st.fd->lReturn = SHORT1FROMMP(mp1);
+      st->fd->lReturn = SHORT1FROMMP(mp1);
       break;
     case FDM_FILTER:
     case FDM_VALIDATE:
       return MRFROMLONG(TRUE);
     case FDM_ERROR:
       return nullptr;
-    case WM_DESTROY: {
-      std::lock_guard g(Lock());
-      States().erase(hwnd);
+    case WM_DESTROY:
+      Dialogs().Drop(hwnd);
       break;
-    }
     default:
       break;
   }

@@ -255,3 +255,41 @@ TEST_F(FileDlgTest, DrivesAreTheRootAndHome) {
   EXPECT_NE(dirsAfter.front(), "..");  // the root has no parent entry
   EXPECT_TRUE(std::find(dirsAfter.begin(), dirsAfter.end(), "tmp") != dirsAfter.end());
 }
+
+// A procedure that changes the folder while the lists are being filled (from FDM_FILTER): the
+// outer fill still ignores its own notices (the drive box does not move the folder back), and
+// once both fills are over, notices count again.
+TEST_F(FileDlgTest, AFolderChangeInsideAFillKeepsTheFillMark) {
+  FILEDLG fd = Record(FDS_OPEN_DIALOG, root + "/*.bmp");
+  bool nested = false, armed = false;
+  std::string dirText, field;
+  Strings files;
+  CurrentHook() = [&](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+    if (msg == WM_INITDLG) {
+      armed = true;
+      WinPostMsg(h, kScript, nullptr, nullptr);
+    }
+    if (msg == FDM_FILTER && armed && !nested) {
+      nested = true;
+      WinSetDlgItemText(h, DID_FILENAME_ED, "sub");
+      WinSendMsg(h, WM_COMMAND, MPFROMSHORT(DID_OK), nullptr);
+    }
+    if (msg == kScript) {
+      // Back to the top folder, which refills and so meets the hook's nested change.
+      WinSetDlgItemText(h, DID_FILENAME_ED, root.c_str());
+      WinSendMsg(h, WM_COMMAND, MPFROMSHORT(DID_OK), nullptr);
+      dirText = ItemText(h, DID_DIRECTORY_TXT);
+      files = ListItems(h, DID_FILES_LB);
+      WinSendDlgItemMsg(h, DID_FILES_LB, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+      field = ItemText(h, DID_FILENAME_ED);
+      WinSendMsg(h, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+      return true;
+    }
+    return false;
+  };
+  ASSERT_NE(WinFileDlg(HWND_DESKTOP, 0, &fd), 0u);
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(dirText, "Directory: " + root + "/sub");
+  EXPECT_FALSE(files.empty());
+  EXPECT_EQ(field, files.empty() ? "" : files.front());
+}
