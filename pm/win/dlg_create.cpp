@@ -32,16 +32,39 @@ PVOID PresParamsOf(const res::DialogItem& item) {
   return item.presParams.empty() ? nullptr : const_cast<uint8_t*>(item.presParams.data());
 }
 
-PVOID CtlDataOf(const res::DialogItem& item) {
-  return item.ctlData.empty() ? nullptr : const_cast<uint8_t*>(item.ctlData.data());
+// Bytes of the length field that opens the control data of a system class.
+size_t LengthFieldOf(uint32_t classAtom) {
+  const auto cls = reinterpret_cast<PCSZ>(uintptr_t(classAtom));
+  return cls == WC_SPINBUTTON || cls == WC_SLIDER || cls == WC_VALUESET ? sizeof(ULONG) : sizeof(USHORT);
 }
+
+// Control data as the control is handed it. The system controls learn the data's length from its
+// own first field, which a damaged template can set past its end: the field is cut to the length
+// the template holds (and the bytes padded so that the field itself can be read). An application
+// class gets its bytes as they stand; their layout is its own.
+std::vector<uint8_t> CtlDataFor(const res::DialogItem& item) {
+  std::vector<uint8_t> data = item.ctlData;
+  if (data.empty() || !item.classAtom) return data;
+  const size_t field = LengthFieldOf(item.classAtom), held = data.size();
+  if (data.size() < field) data.resize(field, 0);
+  ULONG claimed = 0;
+  std::memcpy(&claimed, data.data(), field);  // little-endian: the low bytes
+  if (claimed > held) {
+    const ULONG cut = ULONG(held);
+    std::memcpy(data.data(), &cut, field);
+  }
+  return data;
+}
+
+PVOID Pointer(std::vector<uint8_t>& data) { return data.empty() ? nullptr : data.data(); }
 
 // Creates item's children inside hwndParent, in template order (the first on top).
 bool CreateChildren(HWND hwndParent, const res::DialogItem& item, CharBox box) {
   for (const res::DialogItem& c : item.children) {
+    std::vector<uint8_t> ctl = CtlDataFor(c);
     HWND h = WinCreateWindow(hwndParent, ClassOf(c), c.text.c_str(), c.style, UnitsToPelsX(c.x, box),
                              UnitsToPelsY(c.y, box), UnitsToPelsX(c.cx, box), UnitsToPelsY(c.cy, box), hwndParent,
-                             HWND_BOTTOM, c.id, CtlDataOf(c), PresParamsOf(c));
+                             HWND_BOTTOM, c.id, Pointer(ctl), PresParamsOf(c));
     if (!h) return false;
     if (!c.children.empty() && !CreateChildren(h, c, box)) return false;
   }
@@ -119,7 +142,8 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
   fcd.flCreateFlags = root.hasFrameFlags ? root.frameFlags : 0;
   fcd.hmodResources = hmod;
   fcd.idResources = id;
-  PVOID ctl = frame ? static_cast<PVOID>(&fcd) : CtlDataOf(root);
+  std::vector<uint8_t> rootData = frame ? std::vector<uint8_t>{} : CtlDataFor(root);
+  PVOID ctl = frame ? static_cast<PVOID>(&fcd) : Pointer(rootData);
   // Hidden until its items exist and WM_INITDLG has run.
   HWND dlg = WinCreateWindow(parent, cls, root.text.c_str(), root.style & ~WS_VISIBLE, UnitsToPelsX(root.x, box),
                              UnitsToPelsY(root.y, box), UnitsToPelsX(root.cx, box), UnitsToPelsY(root.cy, box), owner,

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "dlg_fixtures.h"
 #include "dlg_testutil.h"
 
 using namespace dlgtest;
 
 namespace {
 
-constexpr ULONG kNav = 100, kBadClass = 101;
+constexpr ULONG kNav = IDD_NAV, kBadClass = IDD_BADCLASS;
 
 struct Step {
   USHORT focus;
@@ -36,7 +37,7 @@ TEST_F(DlgTest, TemplateGivesDialogWithItsIdInitParamsAndUnits) {
   EXPECT_EQ(inits, 1);
   EXPECT_EQ(seenMp2, &param);
   // mp1 names the first tab stop, which gets the focus unless the procedure sets it.
-  EXPECT_EQ(HWNDFROMMP(seenMp1), WinWindowFromID(dlg, 11));
+  EXPECT_EQ(HWNDFROMMP(seenMp1), WinWindowFromID(dlg, IDC_NAV_NAME));
   // The dialog's window id is the template's id, not the root item's (7).
   EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), kNav);
   char cls[16] = {};
@@ -46,7 +47,7 @@ TEST_F(DlgTest, TemplateGivesDialogWithItsIdInitParamsAndUnits) {
   EXPECT_FALSE(WinIsWindowVisible(dlg));
 
   // The application class got its control data and presentation parameters.
-  HWND app = WinWindowFromID(dlg, 40);
+  HWND app = WinWindowFromID(dlg, IDC_NAV_APP);
   ASSERT_NE(app, 0u);
   EXPECT_TRUE(Seen().created);
   EXPECT_EQ(Seen().ctlData, (std::vector<uint8_t>{8, 0, 0x34, 0x12, 7, 0, 0, 0}));
@@ -92,11 +93,11 @@ TEST_F(DlgTest, UnregisteredClassFailsCleanly) {
 TEST_F(DlgTest, TabArrowsAndDefaultButtonFollowTheGroups) {
   std::vector<Step> steps;
   CurrentHook() = [&](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT*) {
-    if (msg == WM_INITDLG) WinSendDlgItemMsg(h, 22, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    if (msg == WM_INITDLG) WinSendDlgItemMsg(h, IDC_NAV_TWO, BM_SETCHECK, MPFROMSHORT(1), nullptr);
     if (IsMarkKey(msg, mp1, mp2)) {
       auto isDefault = [&](ULONG id) { return (WinQueryWindowULong(WinWindowFromID(h, id), QWL_STYLE) & BS_DEFAULT) != 0; };
-      steps.push_back({IdOf(WinQueryFocus(HWND_DESKTOP)), isDefault(DID_OK), isDefault(50),
-                       SHORT1FROMMR(WinSendDlgItemMsg(h, 23, BM_QUERYCHECK, nullptr, nullptr)) != 0});
+      steps.push_back({IdOf(WinQueryFocus(HWND_DESKTOP)), isDefault(DID_OK), isDefault(IDC_NAV_APPLY),
+                       SHORT1FROMMR(WinSendDlgItemMsg(h, IDC_NAV_THREE, BM_QUERYCHECK, nullptr, nullptr)) != 0});
       return true;
     }
     return false;
@@ -128,7 +129,7 @@ TEST_F(DlgTest, TabArrowsAndDefaultButtonFollowTheGroups) {
   const ULONG result = WinDlgBox(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr);
   EXPECT_EQ(result, ULONG(DID_CANCEL));
   ASSERT_EQ(steps.size(), 10u);
-  const std::vector<USHORT> focus{11, 22, 23, 21, 23, 30, 50, 11, 50, 2};
+  const std::vector<USHORT> focus{IDC_NAV_NAME, IDC_NAV_TWO, IDC_NAV_THREE, IDC_NAV_ONE, IDC_NAV_THREE, IDC_NAV_CHECK, IDC_NAV_APPLY, IDC_NAV_NAME, IDC_NAV_APPLY, DID_CANCEL};
   for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].focus, focus[i]) << "step " << i;
   EXPECT_TRUE(steps[0].okDefault);
   EXPECT_FALSE(steps[0].applyDefault);
@@ -147,7 +148,7 @@ TEST_F(DlgTest, EnterPressesFocusedOrDefaultButton) {
     ULONG result;
   } cases[] = {
       {"Enter in the entry field: the default button", {VK_ENTER}, DID_OK},
-      {"Enter on a push button: that button", {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_NEWLINE}, 50},
+      {"Enter on a push button: that button", {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_NEWLINE}, IDC_NAV_APPLY},
       {"Esc: cancel", {VK_ESC}, DID_CANCEL},
   };
   for (const Case& c : cases) {
@@ -165,7 +166,7 @@ TEST_F(DlgTest, InitDlgFocusResultAndModalOwner) {
   USHORT focusInside = 0;
   CurrentHook() = [&](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* r) {
     if (msg == WM_INITDLG) {
-      WinSetFocus(HWND_DESKTOP, WinWindowFromID(h, 50));
+      WinSetFocus(HWND_DESKTOP, WinWindowFromID(h, IDC_NAV_APPLY));
       *r = MRFROMLONG(TRUE);  // the procedure placed the focus itself
       return true;
     }
@@ -180,7 +181,7 @@ TEST_F(DlgTest, InitDlgFocusResultAndModalOwner) {
   Mark();
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, hOwner, ScriptedDlgProc, 0, kNav, nullptr), 1234u);
   EXPECT_FALSE(ownerEnabledInside);
-  EXPECT_EQ(focusInside, 50);
+  EXPECT_EQ(focusInside, IDC_NAV_APPLY);
   EXPECT_TRUE(WinIsWindowEnabled(hOwner));
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), hOwner);
 }
@@ -189,7 +190,7 @@ TEST_F(DlgTest, ClickAndCloseEndTheDialog) {
   // A click on Apply, aimed once the dialog exists; then WM_CLOSE on a second dialog.
   CurrentHook() = [&](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT*) {
     if (msg == WM_INITDLG) {
-      const POINTL p = CenterOnScreen(WinWindowFromID(h, 50));
+      const POINTL p = CenterOnScreen(WinWindowFromID(h, IDC_NAV_APPLY));
       pm::test::Click(p.x, p.y);
     }
     return false;
@@ -210,18 +211,18 @@ TEST_F(DlgTest, EnumDlgItemWalksTabStopsAndGroups) {
     ULONG of, code;
     USHORT want;
   } cases[] = {
-      {0, EDI_FIRSTTABITEM, 11},    {0, EDI_LASTTABITEM, 50},     {50, EDI_NEXTTABITEM, 11},
-      {11, EDI_PREVTABITEM, 50},    {22, EDI_NEXTTABITEM, 23},    {22, EDI_FIRSTGROUPITEM, 21},
-      {22, EDI_LASTGROUPITEM, 23},  {23, EDI_NEXTGROUPITEM, 21},  {21, EDI_PREVGROUPITEM, 23},
-      {2, EDI_FIRSTGROUPITEM, DID_OK}, {DID_OK, EDI_LASTGROUPITEM, 50}, {10, EDI_LASTGROUPITEM, 11},
+      {0, EDI_FIRSTTABITEM, IDC_NAV_NAME},    {0, EDI_LASTTABITEM, IDC_NAV_APPLY},     {IDC_NAV_APPLY, EDI_NEXTTABITEM, IDC_NAV_NAME},
+      {IDC_NAV_NAME, EDI_PREVTABITEM, IDC_NAV_APPLY},    {IDC_NAV_TWO, EDI_NEXTTABITEM, IDC_NAV_THREE},    {IDC_NAV_TWO, EDI_FIRSTGROUPITEM, IDC_NAV_ONE},
+      {IDC_NAV_TWO, EDI_LASTGROUPITEM, IDC_NAV_THREE},  {IDC_NAV_THREE, EDI_NEXTGROUPITEM, IDC_NAV_ONE},  {IDC_NAV_ONE, EDI_PREVGROUPITEM, IDC_NAV_THREE},
+      {DID_CANCEL, EDI_FIRSTGROUPITEM, DID_OK}, {DID_OK, EDI_LASTGROUPITEM, IDC_NAV_APPLY}, {IDC_NAV_LABEL, EDI_LASTGROUPITEM, IDC_NAV_NAME},
   };
   for (const Case& c : cases) EXPECT_EQ(id(c.of, c.code), c.want) << "of " << c.of << " code " << c.code;
   // Disabled and hidden items are passed over.
-  WinEnableWindow(WinWindowFromID(dlg, 2), FALSE);
-  WinShowWindow(WinWindowFromID(dlg, 11), FALSE);
-  EXPECT_EQ(id(DID_OK, EDI_NEXTTABITEM), 50);
-  EXPECT_EQ(id(DID_OK, EDI_NEXTGROUPITEM), 50);
-  EXPECT_EQ(id(50, EDI_NEXTTABITEM), 21);
+  WinEnableWindow(WinWindowFromID(dlg, DID_CANCEL), FALSE);
+  WinShowWindow(WinWindowFromID(dlg, IDC_NAV_NAME), FALSE);
+  EXPECT_EQ(id(DID_OK, EDI_NEXTTABITEM), IDC_NAV_APPLY);
+  EXPECT_EQ(id(DID_OK, EDI_NEXTGROUPITEM), IDC_NAV_APPLY);
+  EXPECT_EQ(id(IDC_NAV_APPLY, EDI_NEXTTABITEM), IDC_NAV_ONE);
   EXPECT_EQ(WinEnumDlgItem(dlg, 0, 99), 0u);
   WinDestroyWindow(dlg);
 }
@@ -241,20 +242,20 @@ TEST_F(DlgTest, ItemTextAndShorts) {
       {"-", TRUE, FALSE, 0},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(WinSetDlgItemText(dlg, 40, c.text));
+    ASSERT_TRUE(WinSetDlgItemText(dlg, IDC_NAV_APP, c.text));
     SHORT v = 0;
-    EXPECT_EQ(WinQueryDlgItemShort(dlg, 40, &v, c.fSigned), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(WinQueryDlgItemShort(dlg, IDC_NAV_APP, &v, c.fSigned), c.ok) << '"' << c.text << '"';
     if (c.ok) {
       EXPECT_EQ(v, c.value) << '"' << c.text << '"';
     }
   }
-  EXPECT_TRUE(WinSetDlgItemShort(dlg, 40, USHORT(-7), TRUE));
+  EXPECT_TRUE(WinSetDlgItemShort(dlg, IDC_NAV_APP, USHORT(-7), TRUE));
   char buf[16];
-  EXPECT_EQ(WinQueryDlgItemText(dlg, 40, sizeof buf, buf), 2u);
+  EXPECT_EQ(WinQueryDlgItemText(dlg, IDC_NAV_APP, sizeof buf, buf), 2u);
   EXPECT_STREQ(buf, "-7");
-  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, 40), 2);
-  EXPECT_TRUE(WinSetDlgItemShort(dlg, 40, USHORT(-7), FALSE));
-  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, 40), 5);
+  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, IDC_NAV_APP), 2);
+  EXPECT_TRUE(WinSetDlgItemShort(dlg, IDC_NAV_APP, USHORT(-7), FALSE));
+  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, IDC_NAV_APP), 5);
   // Items that are not there.
   std::strcpy(buf, "x");
   EXPECT_EQ(WinQueryDlgItemText(dlg, 999, sizeof buf, buf), 0u);
@@ -281,7 +282,7 @@ TEST_F(DlgTest, CreateDlgFromTemplateInMemory) {
   HWND dlg = WinCreateDlg(HWND_DESKTOP, 0, ScriptedDlgProc, static_cast<PDLGTEMPLATE>(tmpl), &param);
   ASSERT_NE(dlg, 0u);
   EXPECT_EQ(seen, &param);
-  EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), 7);  // the root item's id
+  EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), IDC_NAV_ROOT);  // the root item's id
   WinDestroyWindow(dlg);
   DosFreeResource(tmpl);
   // A broken template (its items do not fit its length) is refused.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dlg_fixtures.h"
 #include "dlg_testutil.h"
 #include "pm/pmstddlg.h"
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr USHORT kOpenCustom = 102;
+constexpr USHORT kOpenCustom = IDD_OPENCUSTOM;
 
 std::vector<std::string> ListItems(HWND dlg, ULONG id) {
   HWND list = WinWindowFromID(dlg, id);
@@ -161,7 +162,7 @@ TEST_F(FileDlgTest, CustomTemplateFilterAndValidate) {
     switch (msg) {
       case WM_INITDLG:
         dlgId = IdOf(h);
-        label = ItemText(h, 5100);
+        label = ItemText(h, IDC_OPEN_FORMATS);
         field = ItemText(h, DID_FILENAME_ED);
         files = ListItems(h, DID_FILES_LB);
         WinPostMsg(h, kScript, nullptr, nullptr);
