@@ -255,92 +255,186 @@ bool OnKey(HWND h, ListBox* lb, const Key& k) {
   return true;
 }
 
+// ---- Messages -----------------------------------------------------------------------------------
+
+bool Create(HWND h, const CREATESTRUCT* cs) {
+  ListBox* lb = AttachState<ListBox>(h);
+  if (!lb) return false;
+  const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+  lb->scroll = WinCreateWindow(h, WC_SCROLLBAR, nullptr, WS_VISIBLE | SBS_VERT, cs->cx - 1 - cx, 1, cx,
+                               std::max<LONG>(cs->cy - 2, 0), h, HWND_TOP, kScrollId, nullptr, nullptr);
+  if (Style(h) & LS_OWNERDRAW) {
+    MRESULT mr = WinSendMsg(Owner(h), WM_MEASUREITEM, MPFROMSHORT(Id(h)), MPFROMSHORT(0));
+    if (SHORT1FROMMR(mr)) lb->itemHeight = SHORT1FROMMR(mr);
+  }
+  UpdateScroll(h, lb);
+  return true;
+}
+
+// After a change of the items or their height: top row, scroll bar and picture follow.
+void Refresh(HWND h, ListBox* lb) {
+  SetTop(h, lb, lb->top);
+  UpdateScroll(h, lb);
+  Redraw(h);
+}
+
+void Size(HWND h, ListBox* lb, LONG cx, LONG cy) {
+  if (lb->scroll) {
+    const LONG scx = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+    WinSetWindowPos(lb->scroll, 0, cx - 1 - scx, 1, scx, std::max<LONG>(cy - 2, 0), SWP_MOVE | SWP_SIZE);
+  }
+  Refresh(h, lb);
+}
+
+void Scroll(HWND h, ListBox* lb, USHORT cmd, SHORT pos) {
+  const LONG vis = Visible(h, lb);
+  switch (cmd) {
+    case SB_LINEUP: SetTop(h, lb, lb->top - 1); break;
+    case SB_LINEDOWN: SetTop(h, lb, lb->top + 1); break;
+    case SB_PAGEUP: SetTop(h, lb, lb->top - vis); break;
+    case SB_PAGEDOWN: SetTop(h, lb, lb->top + vis); break;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: SetTop(h, lb, pos); break;
+    default: break;
+  }
+}
+
+void Press(HWND h, ListBox* lb, POINTL p, USHORT kc) {
+  if (!HasFocus(h)) WinSetFocus(HWND_DESKTOP, h);
+  LONG i = ItemAt(h, lb, p);
+  if (i >= 0) UserSelect(h, lb, i, kc);
+  if (!Mode(h)) {
+    WinSetCapture(HWND_DESKTOP, h);
+    lb->tracking = true;
+  }
+}
+void Track(HWND h, ListBox* lb, POINTL p) {
+  if (!lb->tracking) return;
+  LONG i = ItemAt(h, lb, p);
+  if (i >= 0 && i != lb->cursor) UserSelect(h, lb, i, 0);
+}
+void Release(ListBox* lb) {
+  if (!lb->tracking) return;
+  lb->tracking = false;
+  WinSetCapture(HWND_DESKTOP, 0);
+}
+
+LONG InsertMany(HWND h, ListBox* lb, const LBOXINFO* info, const char* const* texts) {
+  if (!info) return 0;
+  LONG where = info->lItemIndex, done = 0;
+  for (ULONG k = 0; k < info->ulItemCount; ++k) {
+    LONG at = Insert(h, lb, where, texts ? texts[k] : "");
+    if (at < 0) break;
+    ++done;
+    if (where >= 0) where = at + 1;
+  }
+  return done;
+}
+
+LONG Delete(HWND h, ListBox* lb, LONG i) {
+  if (!Valid(lb, i)) return Count(lb);
+  lb->items.erase(lb->items.begin() + i);
+  if (lb->cursor > i || lb->cursor >= Count(lb)) lb->cursor = std::max<LONG>(lb->cursor - 1, 0);
+  if (lb->anchor > i || lb->anchor >= Count(lb)) lb->anchor = std::max<LONG>(lb->anchor - 1, 0);
+  Refresh(h, lb);
+  return Count(lb);
+}
+
+void DeleteAll(HWND h, ListBox* lb) {
+  lb->items.clear();
+  lb->top = lb->cursor = lb->anchor = 0;
+  UpdateScroll(h, lb);
+  Redraw(h);
+}
+
+// LM_SELECTITEM: selecting from code tells the owner at once, as a user's selection does.
+bool SelectItem(HWND h, ListBox* lb, LONG i, bool on) {
+  if (i != LIT_NONE && !Valid(lb, i)) return false;
+  if (i == LIT_NONE && on) return false;
+  Select(h, lb, i, on);
+  if (i >= 0) {
+    if (on) lb->anchor = i;
+    MoveCursorTo(h, lb, i);
+  }
+  Notify(h, LN_SELECT);
+  return true;
+}
+
+LONG QuerySelection(const ListBox* lb, LONG from) {
+  if (from == LIT_CURSOR) return Count(lb) ? lb->cursor : LIT_NONE;
+  for (LONG i = from == LIT_FIRST ? 0 : from + 1; i < Count(lb); ++i)
+    if (i >= 0 && lb->items[size_t(i)].selected) return i;
+  return LIT_NONE;
+}
+
+bool SetItemText(HWND h, ListBox* lb, LONG i, const char* text) {
+  if (!Valid(lb, i)) return false;
+  lb->items[size_t(i)].text = text ? text : "";
+  Redraw(h);
+  return true;
+}
+
+LONG QueryItemText(const ListBox* lb, LONG i, USHORT cch, char* buf) {
+  if (!buf || cch == 0) return 0;
+  if (!Valid(lb, i)) {
+    buf[0] = 0;
+    return 0;
+  }
+  const std::string& t = lb->items[size_t(i)].text;
+  size_t n = std::min<size_t>(t.size(), cch - 1u);
+  std::memcpy(buf, t.data(), n);
+  buf[n] = 0;
+  return LONG(n);
+}
+
+bool SetItemHandle(ListBox* lb, LONG i, uintptr_t handle) {
+  if (!Valid(lb, i)) return false;
+  lb->items[size_t(i)].handle = handle;
+  return true;
+}
+
+bool SetItemHeight(HWND h, ListBox* lb, ULONG height) {
+  if (height == 0) return false;
+  lb->itemHeight = LONG(height);
+  Refresh(h, lb);
+  return true;
+}
+
+bool SetTopIndex(HWND h, ListBox* lb, LONG i) {
+  if (!Valid(lb, i)) return false;
+  SetTop(h, lb, i);
+  return true;
+}
+
 }  // namespace
 
 MRESULT EXPENTRY ListBoxProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ListBox* lb = StateOf<ListBox>(h);
   switch (msg) {
-    case WM_CREATE: {
-      lb = AttachState<ListBox>(h);
-      if (!lb) return MRFROMLONG(TRUE);
-      CLASSINFO ci;
-      if (WinQueryClassInfo(0, WC_SCROLLBAR, &ci)) {
-        const auto* cs = static_cast<const CREATESTRUCT*>(mp2);
-        LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
-        lb->scroll = WinCreateWindow(h, WC_SCROLLBAR, nullptr, WS_VISIBLE | SBS_VERT, cs->cx - 1 - cx, 1, cx,
-                                     std::max<LONG>(cs->cy - 2, 0), h, HWND_TOP, kScrollId, nullptr, nullptr);
-      }
-      if (Style(h) & LS_OWNERDRAW) {
-        MRESULT mr = WinSendMsg(Owner(h), WM_MEASUREITEM, MPFROMSHORT(Id(h)), MPFROMSHORT(0));
-        if (SHORT1FROMMR(mr)) lb->itemHeight = SHORT1FROMMR(mr);
-      }
-      UpdateScroll(h, lb);
-      return nullptr;
-    }
+    case WM_CREATE: return MRFROMLONG(Create(h, static_cast<const CREATESTRUCT*>(mp2)) ? FALSE : TRUE);
     case WM_DESTROY:
       DetachState<ListBox>(h);
       return nullptr;
     default: break;
   }
   if (!lb) return WinDefWindowProc(h, msg, mp1, mp2);
+  const LONG index = SHORT(SHORT1FROMMP(mp1));
 
   switch (msg) {
     case WM_PAINT: Paint(h, lb); return nullptr;
+    case WM_SIZE: Size(h, lb, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)); return nullptr;
+    case WM_VSCROLL: Scroll(h, lb, SHORT2FROMMP(mp2), SHORT(SHORT1FROMMP(mp2))); return nullptr;
 
-    case WM_SIZE: {
-      if (lb->scroll) {
-        LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
-        WinSetWindowPos(lb->scroll, 0, SHORT1FROMMP(mp2) - 1 - cx, 1, cx, std::max<LONG>(SHORT2FROMMP(mp2) - 2, 0),
-                        SWP_MOVE | SWP_SIZE);
-      }
-      SetTop(h, lb, lb->top);
-      UpdateScroll(h, lb);
-      Redraw(h);
-      return nullptr;
-    }
-
-    case WM_VSCROLL: {
-      LONG vis = Visible(h, lb);
-      switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: SetTop(h, lb, lb->top - 1); break;
-        case SB_LINEDOWN: SetTop(h, lb, lb->top + 1); break;
-        case SB_PAGEUP: SetTop(h, lb, lb->top - vis); break;
-        case SB_PAGEDOWN: SetTop(h, lb, lb->top + vis); break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION: SetTop(h, lb, SHORT(SHORT1FROMMP(mp2))); break;
-        default: break;
-      }
-      return nullptr;
-    }
-
-    case WM_BUTTON1DOWN: {
-      if (!HasFocus(h)) WinSetFocus(HWND_DESKTOP, h);
-      LONG i = ItemAt(h, lb, PointOf(mp1));
-      if (i >= 0) UserSelect(h, lb, i, SHORT2FROMMP(mp2));
-      if (!Mode(h)) {
-        WinSetCapture(HWND_DESKTOP, h);
-        lb->tracking = true;
-      }
-      return MRFROMLONG(TRUE);
-    }
+    case WM_BUTTON1DOWN: Press(h, lb, PointOf(mp1), SHORT2FROMMP(mp2)); return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
-      if (lb->tracking) {
-        LONG i = ItemAt(h, lb, PointOf(mp1));
-        if (i >= 0 && i != lb->cursor) UserSelect(h, lb, i, 0);
-      }
+      Track(h, lb, PointOf(mp1));
       return WinDefWindowProc(h, msg, mp1, mp2);
-    case WM_BUTTON1UP:
-      if (lb->tracking) {
-        lb->tracking = false;
-        WinSetCapture(HWND_DESKTOP, 0);
-      }
-      return MRFROMLONG(TRUE);
+    case WM_BUTTON1UP: Release(lb); return MRFROMLONG(TRUE);
     case WM_BUTTON1DBLCLK:
       if (ItemAt(h, lb, PointOf(mp1)) >= 0) Notify(h, LN_ENTER);
       return MRFROMLONG(TRUE);
-
     case WM_CHAR: {
-      Key k = KeyOf(mp1, mp2);
+      const Key k = KeyOf(mp1, mp2);
       if (!k.up() && OnKey(h, lb, k)) return MRFROMLONG(TRUE);
       return WinDefWindowProc(h, msg, mp1, mp2);
     }
@@ -349,133 +443,33 @@ MRESULT EXPENTRY ListBoxProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Redraw(h);
       Notify(h, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
       return nullptr;
-
     case WM_ENABLE:
     case WM_PRESPARAMCHANGED:
     case WM_SYSCOLORCHANGE:
       UpdateScroll(h, lb);
       Redraw(h);
       return nullptr;
-
     case WM_QUERYDLGCODE: return MRFROMLONG(0);
 
     case LM_QUERYITEMCOUNT: return MRFROMLONG(Count(lb));
-
-    case LM_INSERTITEM: return Index(Insert(h, lb, SHORT(SHORT1FROMMP(mp1)), static_cast<const char*>(mp2)));
-
-    case LM_INSERTMULTITEMS: {
-      const auto* info = static_cast<const LBOXINFO*>(mp1);
-      const auto* texts = static_cast<const char* const*>(mp2);
-      if (!info) return MRFROMLONG(0);
-      LONG where = info->lItemIndex, done = 0;
-      for (ULONG k = 0; k < info->ulItemCount; ++k) {
-        LONG at = Insert(h, lb, where, texts ? texts[k] : "");
-        if (at < 0) break;
-        ++done;
-        if (where >= 0) where = at + 1;
-      }
-      return MRFROMLONG(done);
-    }
-
-    case LM_DELETEITEM: {
-      LONG i = SHORT(SHORT1FROMMP(mp1));
-      if (!Valid(lb, i)) return MRFROMLONG(Count(lb));
-      lb->items.erase(lb->items.begin() + i);
-      if (lb->cursor > i || lb->cursor >= Count(lb)) lb->cursor = std::max<LONG>(lb->cursor - 1, 0);
-      if (lb->anchor > i || lb->anchor >= Count(lb)) lb->anchor = std::max<LONG>(lb->anchor - 1, 0);
-      SetTop(h, lb, lb->top);
-      UpdateScroll(h, lb);
-      Redraw(h);
-      return MRFROMLONG(Count(lb));
-    }
-
-    case LM_DELETEALL:
-      lb->items.clear();
-      lb->top = lb->cursor = lb->anchor = 0;
-      UpdateScroll(h, lb);
-      Redraw(h);
-      return MRFROMLONG(TRUE);
-
-    case LM_SELECTITEM: {
-      LONG i = SHORT(SHORT1FROMMP(mp1));
-      bool on = SHORT1FROMMP(mp2) != 0;
-      if (i != LIT_NONE && !Valid(lb, i)) return MRFROMLONG(FALSE);
-      if (i == LIT_NONE && on) return MRFROMLONG(FALSE);
-      Select(h, lb, i, on);
-      if (i >= 0) {
-        if (on) lb->anchor = i;
-        MoveCursorTo(h, lb, i);
-      }
-      // Selecting from code tells the owner at once, as a user's selection does.
-      Notify(h, LN_SELECT);
-      return MRFROMLONG(TRUE);
-    }
-
-    case LM_QUERYSELECTION: {
-      LONG from = SHORT(SHORT1FROMMP(mp1));
-      if (from == LIT_CURSOR) return Index(Count(lb) ? lb->cursor : LIT_NONE);
-      for (LONG i = from == LIT_FIRST ? 0 : from + 1; i < Count(lb); ++i)
-        if (i >= 0 && lb->items[size_t(i)].selected) return Index(i);
-      return Index(LIT_NONE);
-    }
-
-    case LM_SETITEMTEXT: {
-      LONG i = SHORT(SHORT1FROMMP(mp1));
-      if (!Valid(lb, i)) return MRFROMLONG(FALSE);
-      lb->items[size_t(i)].text = mp2 ? static_cast<const char*>(mp2) : "";
-      Redraw(h);
-      return MRFROMLONG(TRUE);
-    }
-
-    case LM_QUERYITEMTEXTLENGTH: {
-      LONG i = SHORT(SHORT1FROMMP(mp1));
-      return Index(Valid(lb, i) ? LONG(lb->items[size_t(i)].text.size()) : LIT_ERROR);
-    }
-
-    case LM_QUERYITEMTEXT: {
-      LONG i = SHORT(SHORT1FROMMP(mp1));
-      USHORT cch = SHORT2FROMMP(mp1);
-      char* buf = static_cast<char*>(mp2);
-      if (!buf || cch == 0) return MRFROMLONG(0);
-      if (!Valid(lb, i)) {
-        buf[0] = 0;
-        return MRFROMLONG(0);
-      }
-      const std::string& t = lb->items[size_t(i)].text;
-      size_t n = std::min<size_t>(t.size(), cch - 1u);
-      std::memcpy(buf, t.data(), n);
-      buf[n] = 0;
-      return MRFROMLONG(n);
-    }
-
-    case LM_SETITEMHANDLE: {
-      LONG i = SHORT(SHORT1FROMMP(mp1));
-      if (!Valid(lb, i)) return MRFROMLONG(FALSE);
-      lb->items[size_t(i)].handle = reinterpret_cast<uintptr_t>(mp2);
-      return MRFROMLONG(TRUE);
-    }
-    case LM_QUERYITEMHANDLE: {
-      LONG i = SHORT(SHORT1FROMMP(mp1));
-      return Valid(lb, i) ? MRFROMP(reinterpret_cast<PVOID>(lb->items[size_t(i)].handle)) : nullptr;
-    }
-
+    case LM_INSERTITEM: return Index(Insert(h, lb, index, static_cast<const char*>(mp2)));
+    case LM_INSERTMULTITEMS:
+      return MRFROMLONG(InsertMany(h, lb, static_cast<const LBOXINFO*>(mp1), static_cast<const char* const*>(mp2)));
+    case LM_DELETEITEM: return MRFROMLONG(Delete(h, lb, index));
+    case LM_DELETEALL: DeleteAll(h, lb); return MRFROMLONG(TRUE);
+    case LM_SELECTITEM: return MRFROMLONG(SelectItem(h, lb, index, SHORT1FROMMP(mp2) != 0));
+    case LM_QUERYSELECTION: return Index(QuerySelection(lb, index));
+    case LM_SETITEMTEXT: return MRFROMLONG(SetItemText(h, lb, index, static_cast<const char*>(mp2)));
+    case LM_QUERYITEMTEXTLENGTH:
+      return Index(Valid(lb, index) ? LONG(lb->items[size_t(index)].text.size()) : LIT_ERROR);
+    case LM_QUERYITEMTEXT: return MRFROMLONG(QueryItemText(lb, index, SHORT2FROMMP(mp1), static_cast<char*>(mp2)));
+    case LM_SETITEMHANDLE: return MRFROMLONG(SetItemHandle(lb, index, reinterpret_cast<uintptr_t>(mp2)));
+    case LM_QUERYITEMHANDLE:
+      return Valid(lb, index) ? MRFROMP(reinterpret_cast<PVOID>(lb->items[size_t(index)].handle)) : nullptr;
     case LM_SEARCHSTRING:
       return Index(Search(lb, SHORT1FROMMP(mp1), SHORT(SHORT2FROMMP(mp1)), static_cast<const char*>(mp2)));
-
-    case LM_SETITEMHEIGHT:
-      if (LONGFROMMP(mp1) == 0) return MRFROMLONG(FALSE);
-      lb->itemHeight = LONG(LONGFROMMP(mp1));
-      SetTop(h, lb, lb->top);
-      UpdateScroll(h, lb);
-      Redraw(h);
-      return MRFROMLONG(TRUE);
-
-    case LM_SETTOPINDEX: {
-      LONG i = SHORT(SHORT1FROMMP(mp1));
-      if (!Valid(lb, i)) return MRFROMLONG(FALSE);
-      SetTop(h, lb, i);
-      return MRFROMLONG(TRUE);
-    }
+    case LM_SETITEMHEIGHT: return MRFROMLONG(SetItemHeight(h, lb, LONGFROMMP(mp1)));
+    case LM_SETTOPINDEX: return MRFROMLONG(SetTopIndex(h, lb, index));
     case LM_QUERYTOPINDEX: return Index(Count(lb) ? lb->top : LIT_NONE);
 
     default: return WinDefWindowProc(h, msg, mp1, mp2);

@@ -253,6 +253,199 @@ void DeletePages(HWND h, Notebook* nb, LONG from, LONG to) {
   WinInvalidateRect(h, nullptr, FALSE);
 }
 
+// ---- Messages -----------------------------------------------------------------------------------
+
+MRESULT InsertPage(HWND h, Notebook* nb, ULONG ref, USHORT style, USHORT order) {
+  LONG at;
+  switch (order) {
+    case BKA_FIRST: at = 0; break;
+    case BKA_LAST: at = LONG(nb->pages.size()); break;
+    case BKA_NEXT:
+    case BKA_PREV: {
+      LONG i = IndexOf(nb, ref);
+      if (i < 0) return nullptr;
+      at = order == BKA_NEXT ? i + 1 : i;
+      break;
+    }
+    default: return nullptr;
+  }
+  Page p;
+  p.id = nb->nextId++;
+  p.style = style;
+  nb->pages.insert(nb->pages.begin() + at, p);
+  // The first page comes to the top by itself; that is no selection of the user's.
+  if (!nb->top) nb->top = p.id;
+  WinInvalidateRect(h, nullptr, FALSE);
+  return MRFROMLONG(p.id);
+}
+
+bool DeletePage(HWND h, Notebook* nb, ULONG id, USHORT how) {
+  if (how & BKA_ALL) {
+    DeletePages(h, nb, 0, LONG(nb->pages.size()));
+    return true;
+  }
+  LONG i = IndexOf(nb, id);
+  if (i < 0) return false;
+  LONG end = i + 1;
+  if ((how & BKA_TAB) && (nb->pages[size_t(i)].style & BKA_MAJOR))
+    while (end < LONG(nb->pages.size()) && !(nb->pages[size_t(end)].style & BKA_MAJOR)) ++end;
+  DeletePages(h, nb, i, end);
+  return true;
+}
+
+bool SetPageWindow(HWND h, Notebook* nb, ULONG id, HWND window) {
+  Page* p = Find(nb, id);
+  if (!p) return false;
+  if (p->window && p->window != window && WinIsWindow(0, p->window)) WinShowWindow(p->window, FALSE);
+  p->window = window;
+  if (p->window && WinQueryWindow(p->window, QW_PARENT) != h) WinSetParent(p->window, h, FALSE);
+  ShowPages(h, nb);
+  return true;
+}
+
+// The tab and status line texts.
+bool SetPageText(HWND h, Notebook* nb, ULONG id, bool tab, const char* text) {
+  Page* p = Find(nb, id);
+  if (!p) return false;
+  (tab ? p->tab : p->status) = text ? text : "";
+  WinInvalidateRect(h, nullptr, FALSE);
+  return true;
+}
+LONG QueryPageText(Notebook* nb, ULONG id, bool tab, PBOOKTEXT out) {
+  Page* p = Find(nb, id);
+  if (!p) return 0;
+  LONG n;
+  CopyText(tab ? p->tab : p->status, out, &n);
+  return n;
+}
+
+// One page's stored value (window, tab bitmap, data, style), or null for no such page.
+template <class Field>
+MRESULT QueryPage(Notebook* nb, ULONG id, Field field) {
+  Page* p = Find(nb, id);
+  return p ? MRFROMP(reinterpret_cast<PVOID>(uintptr_t(p->*field))) : nullptr;
+}
+template <class Field, class Value>
+bool SetPage(Notebook* nb, ULONG id, Field field, Value value) {
+  Page* p = Find(nb, id);
+  if (!p) return false;
+  p->*field = value;
+  return true;
+}
+
+bool TurnToPage(HWND h, Notebook* nb, ULONG id) {
+  if (!Find(nb, id)) return false;
+  Turn(h, nb, id, true);
+  return true;
+}
+
+ULONG QueryPageId(Notebook* nb, ULONG ref, USHORT order, USHORT kind) {
+  auto fits = [&](LONG i) { return !kind || (nb->pages[size_t(i)].style & kind); };
+  const LONG n = LONG(nb->pages.size());
+  switch (order) {
+    case BKA_TOP: return nb->top;
+    case BKA_FIRST:
+      for (LONG i = 0; i < n; ++i)
+        if (fits(i)) return nb->pages[size_t(i)].id;
+      return 0;
+    case BKA_LAST:
+      for (LONG i = n - 1; i >= 0; --i)
+        if (fits(i)) return nb->pages[size_t(i)].id;
+      return 0;
+    case BKA_NEXT:
+    case BKA_PREV: {
+      LONG at = IndexOf(nb, ref);
+      if (at < 0) return 0;
+      const LONG step = order == BKA_NEXT ? 1 : -1;
+      for (LONG i = at + step; i >= 0 && i < n; i += step)
+        if (fits(i)) return nb->pages[size_t(i)].id;
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+LONG QueryPageCount(Notebook* nb, ULONG id, USHORT how) {
+  LONG start = id ? IndexOf(nb, id) : 0;
+  if (start < 0) return 0;
+  LONG count = 0;
+  for (LONG i = start; i < LONG(nb->pages.size()); ++i) {
+    const USHORT st = nb->pages[size_t(i)].style;
+    if (how & BKA_MAJOR) count += (st & BKA_MAJOR) ? 1 : 0;
+    else if (how & BKA_MINOR) {
+      if (i > start && (st & BKA_MAJOR)) break;
+      count += (st & BKA_MINOR) ? 1 : 0;
+    } else ++count;
+  }
+  return count;
+}
+
+bool SetDimensions(HWND h, Notebook* nb, SHORT cx, SHORT cy, USHORT which) {
+  switch (which) {
+    case BKA_MAJORTAB: nb->majorCx = cx; nb->majorCy = cy; break;
+    case BKA_MINORTAB: nb->minorCx = cx; nb->minorCy = cy; break;
+    case BKA_PAGEBUTTON: nb->buttonCx = cx; nb->buttonCy = cy; break;
+    default: return false;
+  }
+  ShowPages(h, nb);
+  WinInvalidateRect(h, nullptr, FALSE);
+  return true;
+}
+
+bool SetColors(HWND h, Notebook* nb, LONG color, USHORT which) {
+  // Index forms and RGB forms both end up as values the RGB-mode painter understands.
+  if (which % 2 == 1) color = IndexColor(h, color);
+  switch (which) {
+    case BKA_BACKGROUNDPAGECOLORINDEX:
+    case BKA_BACKGROUNDPAGECOLOR: nb->pageColor = color; break;
+    case BKA_BACKGROUNDMAJORCOLORINDEX:
+    case BKA_BACKGROUNDMAJORCOLOR: nb->majorColor = color; break;
+    case BKA_BACKGROUNDMINORCOLORINDEX:
+    case BKA_BACKGROUNDMINORCOLOR: nb->minorColor = color; break;
+    case BKA_FOREGROUNDMAJORCOLORINDEX:
+    case BKA_FOREGROUNDMAJORCOLOR: nb->majorText = color; break;
+    case BKA_FOREGROUNDMINORCOLORINDEX:
+    case BKA_FOREGROUNDMINORCOLOR: nb->minorText = color; break;
+    default: return false;
+  }
+  WinInvalidateRect(h, nullptr, FALSE);
+  return true;
+}
+
+// The page area of a notebook rectangle (toPage) or the notebook rectangle of a page area.
+bool CalcPageRect(HWND h, Notebook* nb, PRECTL rc, bool toPage) {
+  if (!rc) return false;
+  RECTL m = Margins(h, nb);
+  if (toPage) *rc = RECTL{rc->xLeft + m.xLeft, rc->yBottom + m.yBottom, rc->xRight - m.xRight, rc->yTop - m.yTop};
+  else *rc = RECTL{rc->xLeft - m.xLeft, rc->yBottom - m.yBottom, rc->xRight + m.xRight, rc->yTop + m.yTop};
+  return true;
+}
+
+// A press on a tab turns to its page; on a page button, one page on.
+void Press(HWND h, Notebook* nb, POINTL p) {
+  for (const auto& tabs : {MajorTabs(h, nb), MinorTabs(h, nb)})
+    for (const Tab& t : tabs)
+      if (WinPtInRect(0, &t.rect, &p)) {
+        Turn(h, nb, nb->pages[size_t(t.index)].id, true);
+        return;
+      }
+  RECTL prev, next;
+  PageButtons(h, nb, &prev, &next);
+  if (WinPtInRect(0, &prev, &p)) Step(h, nb, -1);
+  else if (WinPtInRect(0, &next, &p)) Step(h, nb, 1);
+}
+
+bool PageKey(HWND h, Notebook* nb, const Key& k) {
+  if (k.up() || !k.virt() || (k.vk != VK_PAGEUP && k.vk != VK_PAGEDOWN)) return false;
+  Step(h, nb, k.vk == VK_PAGEDOWN ? 1 : -1);
+  return true;
+}
+
+void Relayout(HWND h, Notebook* nb) {
+  ShowPages(h, nb);
+  WinInvalidateRect(h, nullptr, FALSE);
+}
+
 }  // namespace
 
 MRESULT EXPENTRY NotebookProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -270,230 +463,39 @@ MRESULT EXPENTRY NotebookProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_PAINT: Paint(h, nb); return nullptr;
     case WM_SIZE:
-      ShowPages(h, nb);
-      WinInvalidateRect(h, nullptr, FALSE);
-      return nullptr;
+    case WM_PRESPARAMCHANGED:
+    case WM_SYSCOLORCHANGE: Relayout(h, nb); return nullptr;
 
-    case BKM_INSERTPAGE: {
-      const USHORT style = SHORT1FROMMP(mp2), order = SHORT2FROMMP(mp2);
-      LONG at;
-      switch (order) {
-        case BKA_FIRST: at = 0; break;
-        case BKA_LAST: at = LONG(nb->pages.size()); break;
-        case BKA_NEXT:
-        case BKA_PREV: {
-          LONG ref = IndexOf(nb, id);
-          if (ref < 0) return nullptr;
-          at = order == BKA_NEXT ? ref + 1 : ref;
-          break;
-        }
-        default: return nullptr;
-      }
-      Page p;
-      p.id = nb->nextId++;
-      p.style = style;
-      nb->pages.insert(nb->pages.begin() + at, p);
-      // The first page comes to the top by itself; that is no selection of the user's.
-      if (!nb->top) nb->top = p.id;
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(p.id);
-    }
-
-    case BKM_DELETEPAGE: {
-      const USHORT how = SHORT1FROMMP(mp2);
-      if (how & BKA_ALL) {
-        DeletePages(h, nb, 0, LONG(nb->pages.size()));
-        return MRFROMLONG(TRUE);
-      }
-      LONG i = IndexOf(nb, id);
-      if (i < 0) return MRFROMLONG(FALSE);
-      LONG end = i + 1;
-      if ((how & BKA_TAB) && (nb->pages[size_t(i)].style & BKA_MAJOR))
-        while (end < LONG(nb->pages.size()) && !(nb->pages[size_t(end)].style & BKA_MAJOR)) ++end;
-      DeletePages(h, nb, i, end);
-      return MRFROMLONG(TRUE);
-    }
-
-    case BKM_SETPAGEWINDOWHWND: {
-      Page* p = Find(nb, id);
-      if (!p) return MRFROMLONG(FALSE);
-      if (p->window && p->window != HWNDFROMMP(mp2) && WinIsWindow(0, p->window)) WinShowWindow(p->window, FALSE);
-      p->window = HWNDFROMMP(mp2);
-      if (p->window && WinQueryWindow(p->window, QW_PARENT) != h) WinSetParent(p->window, h, FALSE);
-      ShowPages(h, nb);
-      return MRFROMLONG(TRUE);
-    }
-    case BKM_QUERYPAGEWINDOWHWND: {
-      Page* p = Find(nb, id);
-      return p ? MRFROMP(reinterpret_cast<PVOID>(p->window)) : nullptr;
-    }
-
+    case BKM_INSERTPAGE: return InsertPage(h, nb, id, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+    case BKM_DELETEPAGE: return MRFROMLONG(DeletePage(h, nb, id, SHORT1FROMMP(mp2)));
+    case BKM_SETPAGEWINDOWHWND: return MRFROMLONG(SetPageWindow(h, nb, id, HWNDFROMMP(mp2)));
+    case BKM_QUERYPAGEWINDOWHWND: return QueryPage(nb, id, &Page::window);
     case BKM_SETTABTEXT:
-    case BKM_SETSTATUSLINETEXT: {
-      Page* p = Find(nb, id);
-      if (!p) return MRFROMLONG(FALSE);
-      (msg == BKM_SETTABTEXT ? p->tab : p->status) = mp2 ? static_cast<const char*>(mp2) : "";
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
+    case BKM_SETSTATUSLINETEXT:
+      return MRFROMLONG(SetPageText(h, nb, id, msg == BKM_SETTABTEXT, static_cast<const char*>(mp2)));
     case BKM_QUERYTABTEXT:
-    case BKM_QUERYSTATUSLINETEXT: {
-      Page* p = Find(nb, id);
-      if (!p) return MRFROMLONG(0);
-      LONG n;
-      CopyText(msg == BKM_QUERYTABTEXT ? p->tab : p->status, static_cast<PBOOKTEXT>(mp2), &n);
-      return MRFROMLONG(n);
-    }
-    case BKM_SETTABBITMAP: {
-      Page* p = Find(nb, id);
-      if (!p) return MRFROMLONG(FALSE);
-      p->tabBitmap = HBITMAP(uintptr_t(mp2));
-      return MRFROMLONG(TRUE);
-    }
-    case BKM_QUERYTABBITMAP: {
-      Page* p = Find(nb, id);
-      return p ? MRFROMP(reinterpret_cast<PVOID>(p->tabBitmap)) : nullptr;
-    }
-    case BKM_SETPAGEDATA: {
-      Page* p = Find(nb, id);
-      if (!p) return MRFROMLONG(FALSE);
-      p->data = reinterpret_cast<uintptr_t>(mp2);
-      return MRFROMLONG(TRUE);
-    }
-    case BKM_QUERYPAGEDATA: {
-      Page* p = Find(nb, id);
-      return p ? MRFROMP(reinterpret_cast<PVOID>(p->data)) : nullptr;
-    }
-    case BKM_QUERYPAGESTYLE: {
-      Page* p = Find(nb, id);
-      return p ? MRFROMSHORT(p->style) : nullptr;
-    }
-
-    case BKM_TURNTOPAGE:
-      if (!Find(nb, id)) return MRFROMLONG(FALSE);
-      Turn(h, nb, id, true);
-      return MRFROMLONG(TRUE);
-
-    case BKM_QUERYPAGEID: {
-      const USHORT order = SHORT1FROMMP(mp2), kind = SHORT2FROMMP(mp2) & (BKA_MAJOR | BKA_MINOR);
-      auto fits = [&](LONG i) { return !kind || (nb->pages[size_t(i)].style & kind); };
-      const LONG n = LONG(nb->pages.size());
-      switch (order) {
-        case BKA_TOP: return MRFROMLONG(nb->top);
-        case BKA_FIRST:
-          for (LONG i = 0; i < n; ++i)
-            if (fits(i)) return MRFROMLONG(nb->pages[size_t(i)].id);
-          return nullptr;
-        case BKA_LAST:
-          for (LONG i = n - 1; i >= 0; --i)
-            if (fits(i)) return MRFROMLONG(nb->pages[size_t(i)].id);
-          return nullptr;
-        case BKA_NEXT:
-        case BKA_PREV: {
-          LONG ref = IndexOf(nb, id);
-          if (ref < 0) return nullptr;
-          const LONG step = order == BKA_NEXT ? 1 : -1;
-          for (LONG i = ref + step; i >= 0 && i < n; i += step)
-            if (fits(i)) return MRFROMLONG(nb->pages[size_t(i)].id);
-          return nullptr;
-        }
-        default: return nullptr;
-      }
-    }
-
-    case BKM_QUERYPAGECOUNT: {
-      const USHORT how = SHORT1FROMMP(mp2);
-      LONG start = id ? IndexOf(nb, id) : 0;
-      if (start < 0) return MRFROMLONG(0);
-      LONG count = 0;
-      for (LONG i = start; i < LONG(nb->pages.size()); ++i) {
-        const USHORT st = nb->pages[size_t(i)].style;
-        if (how & BKA_MAJOR) count += (st & BKA_MAJOR) ? 1 : 0;
-        else if (how & BKA_MINOR) {
-          if (i > start && (st & BKA_MAJOR)) break;
-          count += (st & BKA_MINOR) ? 1 : 0;
-        } else ++count;
-      }
-      return MRFROMLONG(count);
-    }
-
-    case BKM_SETDIMENSIONS: {
-      const SHORT cx = SHORT(SHORT1FROMMP(mp1)), cy = SHORT(SHORT2FROMMP(mp1));
-      switch (SHORT1FROMMP(mp2)) {
-        case BKA_MAJORTAB: nb->majorCx = cx; nb->majorCy = cy; break;
-        case BKA_MINORTAB: nb->minorCx = cx; nb->minorCy = cy; break;
-        case BKA_PAGEBUTTON: nb->buttonCx = cx; nb->buttonCy = cy; break;
-        default: return MRFROMLONG(FALSE);
-      }
-      ShowPages(h, nb);
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
-
-    case BKM_SETNOTEBOOKCOLORS: {
-      // Index forms and RGB forms both end up as values the RGB-mode painter understands.
-      LONG color = LONG(LONGFROMMP(mp1));
-      const USHORT which = SHORT1FROMMP(mp2);
-      if (which % 2 == 1) color = IndexColor(h, color);
-      switch (which) {
-        case BKA_BACKGROUNDPAGECOLORINDEX:
-        case BKA_BACKGROUNDPAGECOLOR: nb->pageColor = color; break;
-        case BKA_BACKGROUNDMAJORCOLORINDEX:
-        case BKA_BACKGROUNDMAJORCOLOR: nb->majorColor = color; break;
-        case BKA_BACKGROUNDMINORCOLORINDEX:
-        case BKA_BACKGROUNDMINORCOLOR: nb->minorColor = color; break;
-        case BKA_FOREGROUNDMAJORCOLORINDEX:
-        case BKA_FOREGROUNDMAJORCOLOR: nb->majorText = color; break;
-        case BKA_FOREGROUNDMINORCOLORINDEX:
-        case BKA_FOREGROUNDMINORCOLOR: nb->minorText = color; break;
-        default: return MRFROMLONG(FALSE);
-      }
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
-
-    case BKM_CALCPAGERECT: {
-      auto* rc = static_cast<PRECTL>(mp1);
-      if (!rc) return MRFROMLONG(FALSE);
-      RECTL m = Margins(h, nb);
-      if (SHORT1FROMMP(mp2)) *rc = RECTL{rc->xLeft + m.xLeft, rc->yBottom + m.yBottom, rc->xRight - m.xRight, rc->yTop - m.yTop};
-      else *rc = RECTL{rc->xLeft - m.xLeft, rc->yBottom - m.yBottom, rc->xRight + m.xRight, rc->yTop + m.yTop};
-      return MRFROMLONG(TRUE);
-    }
-
+    case BKM_QUERYSTATUSLINETEXT:
+      return MRFROMLONG(QueryPageText(nb, id, msg == BKM_QUERYTABTEXT, static_cast<PBOOKTEXT>(mp2)));
+    case BKM_SETTABBITMAP: return MRFROMLONG(SetPage(nb, id, &Page::tabBitmap, HBITMAP(uintptr_t(mp2))));
+    case BKM_QUERYTABBITMAP: return QueryPage(nb, id, &Page::tabBitmap);
+    case BKM_SETPAGEDATA: return MRFROMLONG(SetPage(nb, id, &Page::data, reinterpret_cast<uintptr_t>(mp2)));
+    case BKM_QUERYPAGEDATA: return QueryPage(nb, id, &Page::data);
+    case BKM_QUERYPAGESTYLE: return QueryPage(nb, id, &Page::style);
+    case BKM_TURNTOPAGE: return MRFROMLONG(TurnToPage(h, nb, id));
+    case BKM_QUERYPAGEID:
+      return MRFROMLONG(QueryPageId(nb, id, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2) & (BKA_MAJOR | BKA_MINOR)));
+    case BKM_QUERYPAGECOUNT: return MRFROMLONG(QueryPageCount(nb, id, SHORT1FROMMP(mp2)));
+    case BKM_SETDIMENSIONS:
+      return MRFROMLONG(SetDimensions(h, nb, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)), SHORT1FROMMP(mp2)));
+    case BKM_SETNOTEBOOKCOLORS: return MRFROMLONG(SetColors(h, nb, LONG(LONGFROMMP(mp1)), SHORT1FROMMP(mp2)));
+    case BKM_CALCPAGERECT: return MRFROMLONG(CalcPageRect(h, nb, static_cast<PRECTL>(mp1), SHORT1FROMMP(mp2) != 0));
     case BKM_INVALIDATETABS: WinInvalidateRect(h, nullptr, FALSE); return MRFROMLONG(TRUE);
 
     case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      POINTL p = PointOf(mp1);
-      for (const auto& tabs : {MajorTabs(h, nb), MinorTabs(h, nb)})
-        for (const Tab& t : tabs)
-          if (WinPtInRect(0, &t.rect, &p)) {
-            ULONG target = nb->pages[size_t(t.index)].id;
-            Turn(h, nb, target, true);
-            return MRFROMLONG(TRUE);
-          }
-      RECTL prev, next;
-      PageButtons(h, nb, &prev, &next);
-      if (WinPtInRect(0, &prev, &p)) Step(h, nb, -1);
-      else if (WinPtInRect(0, &next, &p)) Step(h, nb, 1);
-      return MRFROMLONG(TRUE);
-    }
-
-    case WM_CHAR: {
-      Key k = KeyOf(mp1, mp2);
-      if (!k.up() && k.virt() && (k.vk == VK_PAGEUP || k.vk == VK_PAGEDOWN)) {
-        Step(h, nb, k.vk == VK_PAGEDOWN ? 1 : -1);
-        return MRFROMLONG(TRUE);
-      }
+    case WM_BUTTON1DBLCLK: Press(h, nb, PointOf(mp1)); return MRFROMLONG(TRUE);
+    case WM_CHAR:
+      if (PageKey(h, nb, KeyOf(mp1, mp2))) return MRFROMLONG(TRUE);
       return WinDefWindowProc(h, msg, mp1, mp2);
-    }
-
-    case WM_PRESPARAMCHANGED:
-    case WM_SYSCOLORCHANGE:
-      ShowPages(h, nb);
-      WinInvalidateRect(h, nullptr, FALSE);
-      return nullptr;
 
     default: return WinDefWindowProc(h, msg, mp1, mp2);
   }

@@ -155,6 +155,13 @@ void PaintArrowButton(HPS hps, const RECTL& b, bool vert, int dir, LONG fg) {
   }
 }
 
+// The decrement and increment buttons (SLS_BUTTONSLEFT and the like).
+void ArrowButtons(const Geometry& g, RECTL* dec, RECTL* inc) {
+  const LONG c0 = g.across0 + g.breadth / 2 - g.btnSize / 2;
+  *dec = Box(g, g.btnAlong0, g.btnAlong0 + g.btnSize, c0, c0 + g.btnSize);
+  *inc = Box(g, g.btnAlong0 + g.btnSize, g.btnAlong0 + 2 * g.btnSize, c0, c0 + g.btnSize);
+}
+
 void Paint(HWND h, const Slider* s) {
   Painter p(h);
   if (!p) return;
@@ -197,9 +204,8 @@ void Paint(HWND h, const Slider* s) {
     Fill(hps, g.vert ? RECTL{t.x, a, t.x + 3, a + 1} : RECTL{a, t.y, a + 1, t.y + 3}, fg);
   }
   if (g.buttons) {
-    LONG c0 = g.across0 + g.breadth / 2 - g.btnSize / 2;
-    RECTL dec = Box(g, g.btnAlong0, g.btnAlong0 + g.btnSize, c0, c0 + g.btnSize);
-    RECTL inc = Box(g, g.btnAlong0 + g.btnSize, g.btnAlong0 + 2 * g.btnSize, c0, c0 + g.btnSize);
+    RECTL dec, inc;
+    ArrowButtons(g, &dec, &inc);
     PaintArrowButton(hps, dec, g.vert, -1, fg);
     PaintArrowButton(hps, inc, g.vert, 1, fg);
   }
@@ -228,193 +234,215 @@ bool OnKey(HWND h, Slider* s, const Key& k) {
   return true;
 }
 
+// ---- Messages -----------------------------------------------------------------------------------
+
+bool Create(HWND h, const SLDCDATA* cd, const CREATESTRUCT* cs) {
+  Slider* s = AttachState<Slider>(h);
+  if (!s) return false;
+  if (cd && cd->cbSize >= sizeof(SLDCDATA)) {
+    s->incr[0] = std::max<USHORT>(cd->usScale1Increments, 1);
+    s->spacing[0] = cd->usScale1Spacing;
+    s->incr[1] = std::max<USHORT>(cd->usScale2Increments, 1);
+    s->spacing[1] = cd->usScale2Spacing;
+  }
+  const int p = (cs->flStyle & SLS_PRIMARYSCALE2) ? 1 : 0;
+  s->ticks.assign(s->incr[p], 0);
+  s->texts.assign(s->incr[p], std::string());
+  return true;
+}
+
+bool SetArmPosition(HWND h, Slider* s, USHORT kind, LONG v) {
+  Geometry g = Measure(h, s);
+  LONG px;
+  if (kind == SMA_INCREMENTVALUE) {
+    if (v < 0 || v >= Increments(h, s)) return false;
+    px = PixelOfIncrement(h, s, g, v);
+  } else {
+    px = std::clamp<LONG>(v, 0, g.range);
+    if (Style(h) & SLS_SNAPTOINCREMENT) px = PixelOfIncrement(h, s, g, IncrementOfPixel(h, s, g, px));
+  }
+  MoveArm(h, s, px, SLN_CHANGE);
+  return true;
+}
+
+bool SetInfo(HWND h, Slider* s, USHORT attr, USHORT kind, MPARAM mp2) {
+  switch (attr) {
+    case SMA_SLIDERARMPOSITION: return SetArmPosition(h, s, kind, LONG(LONGFROMMP(mp2)));
+    case SMA_SHAFTDIMENSIONS:
+      s->shaftLen = SHORT1FROMMP(mp2);
+      s->shaftBreadth = SHORT2FROMMP(mp2);
+      break;
+    case SMA_SHAFTPOSITION:
+      s->shaftX = SHORT(SHORT1FROMMP(mp2));
+      s->shaftY = SHORT(SHORT2FROMMP(mp2));
+      break;
+    case SMA_SLIDERARMDIMENSIONS:
+      s->armLen = SHORT1FROMMP(mp2);
+      s->armBreadth = SHORT2FROMMP(mp2);
+      break;
+    default: return false;
+  }
+  WinInvalidateRect(h, nullptr, FALSE);
+  return true;
+}
+
+MRESULT QueryInfo(HWND h, Slider* s, USHORT attr, USHORT kind) {
+  Geometry g = Measure(h, s);
+  switch (attr) {
+    case SMA_SLIDERARMPOSITION:
+      if (kind == SMA_INCREMENTVALUE) return MRFROMLONG(ULONG(IncrementOfPixel(h, s, g, s->arm)));
+      return MRFROM2SHORT(s->arm, g.range);
+    case SMA_SHAFTDIMENSIONS: return MRFROM2SHORT(g.len, g.breadth);
+    case SMA_SHAFTPOSITION: {
+      RECTL shaft = Box(g, g.along0, g.along0 + g.len, g.across0, g.across0 + g.breadth);
+      return MRFROM2SHORT(shaft.xLeft, shaft.yBottom);
+    }
+    case SMA_SLIDERARMDIMENSIONS: return MRFROM2SHORT(g.armLen, g.armBreadth);
+    default: return nullptr;
+  }
+}
+
+bool SetTickSize(HWND h, Slider* s, USHORT which, USHORT size) {
+  if (which == SMA_SETALLTICKS) std::fill(s->ticks.begin(), s->ticks.end(), size);
+  else if (which < s->ticks.size()) s->ticks[which] = size;
+  else return false;
+  WinInvalidateRect(h, nullptr, FALSE);
+  return true;
+}
+
+MRESULT QueryTickPos(HWND h, Slider* s, USHORT which) {
+  if (which >= Increments(h, s)) return nullptr;
+  POINTL t = TickPoint(h, s, Measure(h, s), which);
+  return MRFROM2SHORT(t.x, t.y);
+}
+
+bool SetScaleText(HWND h, Slider* s, USHORT which, const char* text) {
+  if (which >= s->texts.size()) return false;
+  s->texts[which] = text ? text : "";
+  WinInvalidateRect(h, nullptr, FALSE);
+  return true;
+}
+
+LONG QueryScaleText(const Slider* s, USHORT which, USHORT cch, char* out) {
+  if (which >= s->texts.size()) return 0;
+  const std::string& t = s->texts[which];
+  if (!out || !cch) return LONG(t.size());
+  size_t n = std::min<size_t>(t.size(), cch - 1u);
+  std::memcpy(out, t.data(), n);
+  out[n] = 0;
+  return LONG(n);
+}
+
+ULONG AddDetent(HWND h, Slider* s, SHORT pixel) {
+  Geometry g = Measure(h, s);
+  LONG px = std::clamp<LONG>(pixel, 0, g.range);
+  s->detents.push_back(Detent{s->nextDetent, px});
+  WinInvalidateRect(h, nullptr, FALSE);
+  return s->nextDetent++;
+}
+
+MRESULT QueryDetentPos(const Slider* s, ULONG id) {
+  for (const Detent& d : s->detents)
+    if (d.id == id) return MRFROM2SHORT(d.pixel, 0);
+  return nullptr;
+}
+
+bool RemoveDetent(HWND h, Slider* s, ULONG id) {
+  auto it = std::find_if(s->detents.begin(), s->detents.end(), [&](const Detent& d) { return d.id == id; });
+  if (it == s->detents.end()) return false;
+  s->detents.erase(it);
+  WinInvalidateRect(h, nullptr, FALSE);
+  return true;
+}
+
+// A press on the arm starts a drag; on a button, one increment; on the shaft beside the arm, one
+// increment towards the pointer.
+void Press(HWND h, Slider* s, POINTL pt) {
+  WinSetFocus(HWND_DESKTOP, h);
+  if (Style(h) & SLS_READONLY) return;
+  Geometry g = Measure(h, s);
+  RECTL arm = ArmRect(g, s->arm);
+  const LONG along = g.vert ? pt.y : pt.x;
+  if (WinPtInRect(0, &arm, &pt)) {
+    s->dragging = true;
+    s->grab = along - AlongOf(g, s->arm);
+    WinSetCapture(HWND_DESKTOP, h);
+    return;
+  }
+  if (g.buttons) {
+    RECTL dec, inc;
+    ArrowButtons(g, &dec, &inc);
+    const LONG sign = g.reversed ? -1 : 1;
+    if (WinPtInRect(0, &dec, &pt)) StepArm(h, s, -sign);
+    else if (WinPtInRect(0, &inc, &pt)) StepArm(h, s, sign);
+    if (WinPtInRect(0, &dec, &pt) || WinPtInRect(0, &inc, &pt)) return;
+  }
+  LONG c = AlongOf(g, s->arm);
+  if (along != c) StepArm(h, s, ((along > c) != g.reversed) ? 1 : -1);
+}
+
+void Drag(HWND h, Slider* s, POINTL pt) {
+  if (!s->dragging) return;
+  Geometry g = Measure(h, s);
+  LONG px = PixelOfAlong(g, (g.vert ? pt.y : pt.x) - s->grab);
+  if (px != s->arm) MoveArm(h, s, px, SLN_SLIDERTRACK);
+}
+
+void Release(HWND h, Slider* s) {
+  if (!s->dragging) return;
+  s->dragging = false;
+  WinSetCapture(HWND_DESKTOP, 0);
+  Geometry g = Measure(h, s);
+  LONG px = s->arm;
+  if (Style(h) & SLS_SNAPTOINCREMENT) px = PixelOfIncrement(h, s, g, IncrementOfPixel(h, s, g, px));
+  MoveArm(h, s, px, SLN_CHANGE);
+}
+
+// The arm keeps its increment when the travel changes length.
+void Size(HWND h, Slider* s, SIZEL old) {
+  LONG i = IncrementOfPixel(h, s, Measure(h, s, &old), s->arm);
+  s->arm = PixelOfIncrement(h, s, Measure(h, s), i);
+  WinInvalidateRect(h, nullptr, FALSE);
+}
+
 }  // namespace
 
 MRESULT EXPENTRY SliderProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Slider* s = StateOf<Slider>(h);
   switch (msg) {
-    case WM_CREATE: {
-      s = AttachState<Slider>(h);
-      if (!s) return MRFROMLONG(TRUE);
-      if (const auto* cd = static_cast<const SLDCDATA*>(mp1); cd && cd->cbSize >= sizeof(SLDCDATA)) {
-        s->incr[0] = std::max<USHORT>(cd->usScale1Increments, 1);
-        s->spacing[0] = cd->usScale1Spacing;
-        s->incr[1] = std::max<USHORT>(cd->usScale2Increments, 1);
-        s->spacing[1] = cd->usScale2Spacing;
-      }
-      const int p = (static_cast<const CREATESTRUCT*>(mp2)->flStyle & SLS_PRIMARYSCALE2) ? 1 : 0;
-      s->ticks.assign(s->incr[p], 0);
-      s->texts.assign(s->incr[p], std::string());
-      return nullptr;
-    }
+    case WM_CREATE:
+      return MRFROMLONG(Create(h, static_cast<const SLDCDATA*>(mp1), static_cast<const CREATESTRUCT*>(mp2)) ? FALSE : TRUE);
     case WM_DESTROY:
       DetachState<Slider>(h);
       return nullptr;
     default: break;
   }
   if (!s) return WinDefWindowProc(h, msg, mp1, mp2);
-  const bool readOnly = Style(h) & SLS_READONLY;
+  const USHORT lo = SHORT1FROMMP(mp1), hi = SHORT2FROMMP(mp1);
 
   switch (msg) {
     case WM_PAINT: Paint(h, s); return nullptr;
 
-    case SLM_SETSLIDERINFO: {
-      const USHORT attr = SHORT1FROMMP(mp1), kind = SHORT2FROMMP(mp1);
-      switch (attr) {
-        case SMA_SLIDERARMPOSITION: {
-          Geometry g = Measure(h, s);
-          LONG v = LONG(LONGFROMMP(mp2));
-          LONG px;
-          if (kind == SMA_INCREMENTVALUE) {
-            if (v < 0 || v >= Increments(h, s)) return MRFROMLONG(FALSE);
-            px = PixelOfIncrement(h, s, g, v);
-          } else {
-            px = std::clamp<LONG>(v, 0, g.range);
-            if (Style(h) & SLS_SNAPTOINCREMENT) px = PixelOfIncrement(h, s, g, IncrementOfPixel(h, s, g, px));
-          }
-          MoveArm(h, s, px, SLN_CHANGE);
-          return MRFROMLONG(TRUE);
-        }
-        case SMA_SHAFTDIMENSIONS:
-          s->shaftLen = SHORT1FROMMP(mp2);
-          s->shaftBreadth = SHORT2FROMMP(mp2);
-          break;
-        case SMA_SHAFTPOSITION:
-          s->shaftX = SHORT(SHORT1FROMMP(mp2));
-          s->shaftY = SHORT(SHORT2FROMMP(mp2));
-          break;
-        case SMA_SLIDERARMDIMENSIONS:
-          s->armLen = SHORT1FROMMP(mp2);
-          s->armBreadth = SHORT2FROMMP(mp2);
-          break;
-        default: return MRFROMLONG(FALSE);
-      }
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
-
-    case SLM_QUERYSLIDERINFO: {
-      const USHORT attr = SHORT1FROMMP(mp1), kind = SHORT2FROMMP(mp1);
-      Geometry g = Measure(h, s);
-      switch (attr) {
-        case SMA_SLIDERARMPOSITION:
-          if (kind == SMA_INCREMENTVALUE) return MRFROMLONG(ULONG(IncrementOfPixel(h, s, g, s->arm)));
-          return MRFROM2SHORT(s->arm, g.range);
-        case SMA_SHAFTDIMENSIONS: return MRFROM2SHORT(g.len, g.breadth);
-        case SMA_SHAFTPOSITION: {
-          RECTL shaft = Box(g, g.along0, g.along0 + g.len, g.across0, g.across0 + g.breadth);
-          return MRFROM2SHORT(shaft.xLeft, shaft.yBottom);
-        }
-        case SMA_SLIDERARMDIMENSIONS: return MRFROM2SHORT(g.armLen, g.armBreadth);
-        default: return nullptr;
-      }
-    }
-
-    case SLM_SETTICKSIZE: {
-      USHORT which = SHORT1FROMMP(mp1), size = SHORT2FROMMP(mp1);
-      if (which == SMA_SETALLTICKS) std::fill(s->ticks.begin(), s->ticks.end(), size);
-      else if (which < s->ticks.size()) s->ticks[which] = size;
-      else return MRFROMLONG(FALSE);
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
-    case SLM_QUERYTICKSIZE: {
-      USHORT which = SHORT1FROMMP(mp1);
-      return MRFROMSHORT(which < s->ticks.size() ? s->ticks[which] : 0);
-    }
-    case SLM_QUERYTICKPOS: {
-      USHORT which = SHORT1FROMMP(mp1);
-      if (which >= Increments(h, s)) return nullptr;
-      POINTL t = TickPoint(h, s, Measure(h, s), which);
-      return MRFROM2SHORT(t.x, t.y);
-    }
-    case SLM_SETSCALETEXT: {
-      USHORT which = SHORT1FROMMP(mp1);
-      if (which >= s->texts.size()) return MRFROMLONG(FALSE);
-      s->texts[which] = mp2 ? static_cast<const char*>(mp2) : "";
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
-    case SLM_QUERYSCALETEXT: {
-      USHORT which = SHORT1FROMMP(mp1), cch = SHORT2FROMMP(mp1);
-      char* out = static_cast<char*>(mp2);
-      if (which >= s->texts.size()) return MRFROMLONG(0);
-      const std::string& t = s->texts[which];
-      if (!out || !cch) return MRFROMLONG(t.size());
-      size_t n = std::min<size_t>(t.size(), cch - 1u);
-      std::memcpy(out, t.data(), n);
-      out[n] = 0;
-      return MRFROMLONG(n);
-    }
-    case SLM_ADDDETENT: {
-      Geometry g = Measure(h, s);
-      LONG px = std::clamp<LONG>(SHORT(SHORT1FROMMP(mp1)), 0, g.range);
-      s->detents.push_back(Detent{s->nextDetent, px});
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(s->nextDetent++);
-    }
-    case SLM_QUERYDETENTPOS:
-      for (const Detent& d : s->detents)
-        if (d.id == LONGFROMMP(mp1)) return MRFROM2SHORT(d.pixel, 0);
-      return nullptr;
-    case SLM_REMOVEDETENT: {
-      auto it = std::find_if(s->detents.begin(), s->detents.end(), [&](const Detent& d) { return d.id == LONGFROMMP(mp1); });
-      if (it == s->detents.end()) return MRFROMLONG(FALSE);
-      s->detents.erase(it);
-      WinInvalidateRect(h, nullptr, FALSE);
-      return MRFROMLONG(TRUE);
-    }
+    case SLM_SETSLIDERINFO: return MRFROMLONG(SetInfo(h, s, lo, hi, mp2));
+    case SLM_QUERYSLIDERINFO: return QueryInfo(h, s, lo, hi);
+    case SLM_SETTICKSIZE: return MRFROMLONG(SetTickSize(h, s, lo, hi));
+    case SLM_QUERYTICKSIZE: return MRFROMSHORT(lo < s->ticks.size() ? s->ticks[lo] : 0);
+    case SLM_QUERYTICKPOS: return QueryTickPos(h, s, lo);
+    case SLM_SETSCALETEXT: return MRFROMLONG(SetScaleText(h, s, lo, static_cast<const char*>(mp2)));
+    case SLM_QUERYSCALETEXT: return MRFROMLONG(QueryScaleText(s, lo, hi, static_cast<char*>(mp2)));
+    case SLM_ADDDETENT: return MRFROMLONG(AddDetent(h, s, SHORT(lo)));
+    case SLM_QUERYDETENTPOS: return QueryDetentPos(s, LONGFROMMP(mp1));
+    case SLM_REMOVEDETENT: return MRFROMLONG(RemoveDetent(h, s, LONGFROMMP(mp1)));
 
     case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      WinSetFocus(HWND_DESKTOP, h);
-      if (readOnly) return MRFROMLONG(TRUE);
-      Geometry g = Measure(h, s);
-      POINTL pt = PointOf(mp1);
-      RECTL arm = ArmRect(g, s->arm);
-      const LONG along = g.vert ? pt.y : pt.x;
-      if (WinPtInRect(0, &arm, &pt)) {
-        s->dragging = true;
-        s->grab = along - AlongOf(g, s->arm);
-        WinSetCapture(HWND_DESKTOP, h);
-        return MRFROMLONG(TRUE);
-      }
-      if (g.buttons) {
-        LONG c0 = g.across0 + g.breadth / 2 - g.btnSize / 2;
-        RECTL dec = Box(g, g.btnAlong0, g.btnAlong0 + g.btnSize, c0, c0 + g.btnSize);
-        RECTL inc = Box(g, g.btnAlong0 + g.btnSize, g.btnAlong0 + 2 * g.btnSize, c0, c0 + g.btnSize);
-        const LONG sign = g.reversed ? -1 : 1;
-        if (WinPtInRect(0, &dec, &pt)) StepArm(h, s, -sign);
-        else if (WinPtInRect(0, &inc, &pt)) StepArm(h, s, sign);
-        if (WinPtInRect(0, &dec, &pt) || WinPtInRect(0, &inc, &pt)) return MRFROMLONG(TRUE);
-      }
-      // A press on the shaft beside the arm moves it one increment towards the pointer.
-      LONG c = AlongOf(g, s->arm);
-      if (along != c) StepArm(h, s, ((along > c) != g.reversed) ? 1 : -1);
-      return MRFROMLONG(TRUE);
-    }
+    case WM_BUTTON1DBLCLK: Press(h, s, PointOf(mp1)); return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
-      if (s->dragging) {
-        Geometry g = Measure(h, s);
-        POINTL pt = PointOf(mp1);
-        LONG px = PixelOfAlong(g, (g.vert ? pt.y : pt.x) - s->grab);
-        if (px != s->arm) MoveArm(h, s, px, SLN_SLIDERTRACK);
-      }
+      Drag(h, s, PointOf(mp1));
       return WinDefWindowProc(h, msg, mp1, mp2);
-    case WM_BUTTON1UP:
-      if (s->dragging) {
-        s->dragging = false;
-        WinSetCapture(HWND_DESKTOP, 0);
-        Geometry g = Measure(h, s);
-        LONG px = s->arm;
-        if (Style(h) & SLS_SNAPTOINCREMENT) px = PixelOfIncrement(h, s, g, IncrementOfPixel(h, s, g, px));
-        MoveArm(h, s, px, SLN_CHANGE);
-      }
-      return MRFROMLONG(TRUE);
-
+    case WM_BUTTON1UP: Release(h, s); return MRFROMLONG(TRUE);
     case WM_CHAR: {
-      Key k = KeyOf(mp1, mp2);
-      if (!k.up() && !readOnly && OnKey(h, s, k)) return MRFROMLONG(TRUE);
+      const Key k = KeyOf(mp1, mp2);
+      if (!k.up() && !(Style(h) & SLS_READONLY) && OnKey(h, s, k)) return MRFROMLONG(TRUE);
       return WinDefWindowProc(h, msg, mp1, mp2);
     }
 
@@ -422,21 +450,12 @@ MRESULT EXPENTRY SliderProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinInvalidateRect(h, nullptr, FALSE);
       Notify(h, SHORT1FROMMP(mp2) ? SLN_SETFOCUS : SLN_KILLFOCUS);
       return nullptr;
-
-    case WM_SIZE: {
-      // The arm keeps its increment when the travel changes length.
-      SIZEL old{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
-      LONG i = IncrementOfPixel(h, s, Measure(h, s, &old), s->arm);
-      s->arm = PixelOfIncrement(h, s, Measure(h, s), i);
-      WinInvalidateRect(h, nullptr, FALSE);
-      return nullptr;
-    }
+    case WM_SIZE: Size(h, s, SIZEL{lo, hi}); return nullptr;
     case WM_ENABLE:
     case WM_PRESPARAMCHANGED:
     case WM_SYSCOLORCHANGE:
       WinInvalidateRect(h, nullptr, FALSE);
       return nullptr;
-
     case WM_QUERYDLGCODE: return MRFROMLONG(0);
 
     default: return WinDefWindowProc(h, msg, mp1, mp2);
