@@ -125,20 +125,7 @@ void Fill(HWND dlg, Dialog& d, HWND owner) {
     }
     WinSendMsg(ctl, LM_SELECTITEM, MPFROMLONG(select), MPFROMLONG(TRUE));
   }
-  // Centred over the owner's top-level window, else on the screen, and kept on it.
-  SWP swp;
-  WinQueryWindowPos(dlg, &swp);
-  RECTL area{0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
-  RECTL over = area;
-  HWND top = owner;
-  while (top && WinQueryWindow(top, QW_PARENT) != HWND_DESKTOP) top = WinQueryWindow(top, QW_PARENT);
-  if (top && WinIsWindowVisible(top)) {
-    WinQueryWindowRect(top, &over);
-    WinMapWindowPoints(top, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&over), 2);
-  }
-  const LONG x = std::clamp<LONG>((over.xLeft + over.xRight - swp.cx) / 2, 0, std::max<LONG>(0, area.xRight - swp.cx));
-  const LONG y = std::clamp<LONG>((over.yBottom + over.yTop - swp.cy) / 2, 0, std::max<LONG>(0, area.yTop - swp.cy));
-  WinSetWindowPos(dlg, HWND_TOP, x, y, 0, 0, SWP_MOVE | SWP_ZORDER);
+  dlg::CentreOverOwner(dlg, owner);
 }
 
 void Collect(HWND dlg, Dialog& d) {

@@ -187,32 +187,7 @@ PM_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ p
   }
 
   HWND dlg = CreateDialog(hwndParent ? hwndParent : HWND_DESKTOP, hwndOwner, MessageBoxProc, root, 0,
-                          USHORT(idWindow), &d, [&](HWND h) {
-                            // Centred over the owner's window, else on the screen, and kept on it.
-                            SWP swp;
-                            WinQueryWindowPos(h, &swp);
-                            RECTL area{0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
-                                       WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
-                            HWND over = hwndOwner;
-                            while (over && WinQueryWindow(over, QW_PARENT) != HWND_DESKTOP)
-                              over = WinQueryWindow(over, QW_PARENT);
-                            RECTL center = area;
-                            if (over && WinIsWindowVisible(over)) {
-                              WinQueryWindowRect(over, &center);
-                              WinMapWindowPoints(over, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&center), 2);
-                            }
-                            LONG px = (center.xLeft + center.xRight - swp.cx) / 2;
-                            LONG py = (center.yBottom + center.yTop - swp.cy) / 2;
-                            px = std::clamp<LONG>(px, 0, std::max<LONG>(0, area.xRight - swp.cx));
-                            py = std::clamp<LONG>(py, 0, std::max<LONG>(0, area.yTop - swp.cy));
-                            if (hwndParent && hwndParent != HWND_DESKTOP) {
-                              POINTL p{px, py};
-                              WinMapWindowPoints(HWND_DESKTOP, hwndParent, &p, 1);
-                              px = p.x;
-                              py = p.y;
-                            }
-                            WinSetWindowPos(h, HWND_TOP, px, py, 0, 0, SWP_MOVE | SWP_ZORDER);
-                          });
+                          USHORT(idWindow), &d, [&](HWND h) { CentreOverOwner(h, hwndOwner); });
   if (!dlg) return MBID_ERROR;
   WinAlarm(HWND_DESKTOP, AlarmOf(flStyle));
   ULONG result = WinProcessDlg(dlg);

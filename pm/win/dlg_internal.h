@@ -72,6 +72,9 @@ Records<DlgState>& Dialogs();
 bool IsDialog(HWND hwnd);
 // The WM_QUERYDLGCODE answer of a control.
 ULONG DlgCode(HWND hwnd);
+// Centres a dialog over its owner's top-level window (over the screen when there is none or it is
+// hidden), kept on the screen.
+void CentreOverOwner(HWND dlg, HWND owner);
 // Puts the focus where the dialog manager wants it when it is not inside the dialog yet.
 void SetInitialFocus(HWND hwndDlg);
 // The dialog's item that is or holds hwnd (a control's child, as a combination box's entry field).

@@ -85,4 +85,28 @@ class DlgTest : public wintest::WinTest {
   }
 };
 
+// For dialogs that run their own modal loop: a window of the test whose posted message that loop
+// dispatches. By then the dialog exists, so the script can find it (the active window) and aim at it.
+class ModalDlgTest : public DlgTest {
+ protected:
+  void SetUp() override {
+    DlgTest::SetUp();
+    helper.hook = [this](HWND, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+      if (msg != kScript) return false;
+      if (script) script(WinQueryActiveWindow(HWND_DESKTOP));
+      return true;
+    };
+    hHelper = Make(helper, HWND_DESKTOP, 0, 0, 50, 50);
+    helper.log = nullptr;
+  }
+  // Runs fn on the dialog once it is up.
+  void WhenShown(std::function<void(HWND)> fn) {
+    script = std::move(fn);
+    WinPostMsg(hHelper, kScript, nullptr, nullptr);
+  }
+  Rec& helper = NewRec("helper");
+  HWND hHelper = 0;
+  std::function<void(HWND)> script;
+};
+
 }  // namespace dlgtest

@@ -24,29 +24,7 @@ const ButtonSet kSets[] = {
     {MB_ENTER, {MBID_ENTER}},
 };
 
-// A window of the test whose posted message the box's modal loop dispatches: by then the box
-// exists, so the script can find it and aim at it.
-class MsgBoxTest : public DlgTest {
- protected:
-  void SetUp() override {
-    DlgTest::SetUp();
-    helper.hook = [this](HWND, ULONG msg, MPARAM, MPARAM, MRESULT*) {
-      if (msg != kScript) return false;
-      if (script) script(WinQueryActiveWindow(HWND_DESKTOP));
-      return true;
-    };
-    hHelper = Make(helper, HWND_DESKTOP, 0, 0, 50, 50);
-    helper.log = nullptr;
-  }
-  // Runs fn on the box once it is up.
-  void WhenShown(std::function<void(HWND)> fn) {
-    script = std::move(fn);
-    WinPostMsg(hHelper, kScript, nullptr, nullptr);
-  }
-  Rec& helper = NewRec("helper");
-  HWND hHelper = 0;
-  std::function<void(HWND)> script;
-};
+using MsgBoxTest = ModalDlgTest;
 
 }  // namespace
 

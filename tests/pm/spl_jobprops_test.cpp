@@ -25,22 +25,8 @@ QueueInfo FakeQueue() {
   return q;
 }
 
-class JobPropsTest : public DlgTest {
+class JobPropsTest : public ModalDlgTest {
  protected:
-  void SetUp() override {
-    DlgTest::SetUp();
-    helper.hook = [this](HWND, ULONG msg, MPARAM, MPARAM, MRESULT*) {
-      if (msg != kScript) return false;
-      if (script) script(WinQueryActiveWindow(HWND_DESKTOP));
-      return true;
-    };
-    hHelper = Make(helper, HWND_DESKTOP, 0, 0, 50, 50);
-    helper.log = nullptr;
-  }
-  void WhenShown(std::function<void(HWND)> fn) {
-    script = std::move(fn);
-    WinPostMsg(hHelper, kScript, nullptr, nullptr);
-  }
   // The control of the row whose label names the option.
   static HWND Control(HWND dlg, const std::string& option) {
     for (USHORT i = 0; i < 20; ++i) {
@@ -54,9 +40,6 @@ class JobPropsTest : public DlgTest {
     const POINTL p = CenterOnScreen(WinWindowFromID(dlg, id));
     pm::test::Click(p.x, p.y);
   }
-  Rec& helper = NewRec("helper");
-  HWND hHelper = 0;
-  std::function<void(HWND)> script;
 };
 
 TEST_F(JobPropsTest, OkReturnsTheChosenValuesAndKeepsOptionsItDoesNotShow) {
