@@ -1,3 +1,9 @@
+// Bitmap reader: OS/2 1.x (12-byte) and 2.x (16 to 64 bytes) information headers and the Windows
+// 3, 4 and 5 headers, alone or as the first bitmap of a bitmap array ("BA"); 1, 4, 8 and 24 bits in
+// one plane, uncompressed (bottom-up or top-down) or run-length encoded (8, 4 and 24 bits).
+// Refused: bit fields, Huffman and other compressions, other depths, more than one plane, top-down
+// run-length data, headers, palettes or pixels that reach past the file, palettes that reach into
+// the pixels, and pixels that index past the palette the file gives.
 #include <algorithm>
 #include <optional>
 #include <vector>

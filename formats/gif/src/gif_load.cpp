@@ -1,3 +1,7 @@
+// GIF reader: 87a and 89a files, the first image of the file with its local or the global colour
+// table, sequential or interlaced, 1 to 8 bits (kept as 1, 4 or 8 bits); extensions are skipped, and
+// an image whose data ends early keeps zeroed rows. Refused: other signatures, files without an
+// image, LZW code sizes outside 2..11, and data cut off inside a block.
 #include <algorithm>
 #include <cstring>
 #include <memory>

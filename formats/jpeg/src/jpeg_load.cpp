@@ -1,3 +1,6 @@
+// JPEG reader (libjpeg): baseline and progressive files of one component (grey, 8 bits) or three
+// (colour, 24 bits). Refused: CMYK and YCCK files, data libjpeg reports as corrupt, and images whose
+// decoding would need more memory than twice the image plus 64 MiB.
 #include <algorithm>
 
 #include "fmt/format.h"

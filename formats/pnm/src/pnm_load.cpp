@@ -1,3 +1,6 @@
+// Portable anymap reader: the binary forms P4 (bitmap), P5 (grey) and P6 (colour) with a maximum
+// value of 255. Refused: the text forms P1 to P3, other maximum values, sizes outside 1..2^31-1,
+// and files shorter than the raster they declare.
 #include <cstdint>
 #include <limits>
 #include <new>

@@ -1,3 +1,7 @@
+// TIFF reader (libtiff): the first image of the file, in strips, 1 to 8 bits of grey (either
+// polarity) or palette, or 8-bit RGB with the samples interleaved, top-left or bottom-left
+// orientation, with any compression libtiff decodes. Refused: deeper samples, other sample counts,
+// planar RGB, tiles, masks and other photometric kinds, other orientations, and palettes missing.
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -1,5 +1,8 @@
 // PCX reader: run-length encoded files of 1 bit in one or four planes, 4 and 8 bits in one plane,
 // 8 bits in three planes and 16 bits (5-5-5) in one plane.
+// Refused: unencoded files and other depths or plane counts, lines shorter than the width needs,
+// files too short for the picture they declare, runs past a line, and an 8-bit palette without
+// its trailer.
 #include <algorithm>
 #include <array>
 #include <cstdio>

@@ -1,5 +1,8 @@
 // Targa reader: colour-mapped, true-colour and grey files, uncompressed or run-length encoded,
 // 8, 15, 16, 24 or 32 bits per pixel, either origin, rows plain or two- or four-way interleaved.
+// Refused: files without pixels (type 0) and the Huffman-coded types 32 and 33, colour-mapped files
+// without a map, maps reaching entry 16383, 8-bit true colour and deeper grey, and files too
+// short for the picture they declare.
 #include <algorithm>
 #include <array>
 #include <cstring>
