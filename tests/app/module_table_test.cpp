@@ -82,7 +82,7 @@ TEST(CompressionNames, CoverEveryBitInOrder) {
     EXPECT_EQ(row.bit, bit);
     bit <<= 1;
   }
-  EXPECT_EQ(CompressionNames[8].stringId, 9098);
+  EXPECT_EQ(CompressionNames[8].stringId, IDS_COMPRESSION_JPEG);
 }
 
 }  // namespace

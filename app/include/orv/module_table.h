@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "orv/ids.h"
 #include "orv/module.h"
 
 inline constexpr int MODULE_TABLE_SIZE = 30;
@@ -22,5 +23,16 @@ struct CompressionName {
   uint16_t stringId;
 };
 inline constexpr CompressionName CompressionNames[12] = {
-    {1, 9090},   {2, 9091},   {4, 9092},   {8, 9093},    {16, 9094},   {32, 9095},
-    {64, 9096},  {128, 9097}, {256, 9098}, {512, 9092},  {1024, 9092}, {2048, 9092}};
+    {COMPRESSION_NONE, IDS_COMPRESSION_NONE},
+    {2, IDS_COMPRESSION_BIT2},
+    {COMPRESSION_RLE, IDS_COMPRESSION_RLE},
+    {COMPRESSION_LZW, IDS_COMPRESSION_LZW},
+    {COMPRESSION_PACKBITS, IDS_COMPRESSION_PACKBITS},
+    {COMPRESSION_CCITTRLE, IDS_COMPRESSION_CCITTRLE},
+    {COMPRESSION_CCITTG3, IDS_COMPRESSION_CCITTG3},
+    {COMPRESSION_CCITTG4, IDS_COMPRESSION_CCITTG4},
+    {COMPRESSION_JPEG, IDS_COMPRESSION_JPEG},
+    {512, IDS_COMPRESSION_RLE},
+    {1024, IDS_COMPRESSION_RLE},
+    {2048, IDS_COMPRESSION_RLE},
+};
