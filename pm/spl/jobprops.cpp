@@ -75,28 +75,28 @@ res::DialogItem Template(const QueueInfo& q, const std::vector<Row>& rows) {
   const int cx = kMargin * 3 + kLabelCx + kControlCx;
   const int rowsTop = kMargin + 14 + kMargin + int(rows.size()) * kRowCy + 4;
   const int cy = rowsTop + kMargin + titleCy;
-  res::DialogItem root = Item(dlg::kWcFrame, q.name, 0, 0, 0, int16_t(cx), int16_t(cy),
-                              dlg::kFsNoByteAlign | dlg::kFsDlgBorder | WS_CLIPSIBLINGS | WS_SAVEBITS);
+  res::DialogItem root = Item(WC_FRAME, q.name, 0, 0, 0, int16_t(cx), int16_t(cy),
+                              FS_NOBYTEALIGN | FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS);
   root.hasFrameFlags = true;
-  root.frameFlags = dlg::kFcfTitleBar | dlg::kFcfSysMenu;
+  root.frameFlags = FCF_TITLEBAR | FCF_SYSMENU;
   auto& c = root.children;
   const ULONG vis = WS_VISIBLE;
   const int16_t controlX = int16_t(kMargin * 2 + kLabelCx);
   for (size_t i = 0; i < rows.size(); ++i) {
     const int y = rowsTop - int(i + 1) * kRowCy + 3;
     const USHORT n = USHORT(i);
-    c.push_back(Item(dlg::kWcStatic, rows[i].option->name + ":", USHORT(kLabelId + n), kMargin, int16_t(y),
+    c.push_back(Item(WC_STATIC, rows[i].option->name + ":", USHORT(kLabelId + n), kMargin, int16_t(y),
                      kLabelCx, 10, SS_TEXT | DT_LEFT | DT_VCENTER | vis | WS_GROUP));
     if (rows[i].entries.empty())
-      c.push_back(Item(uint32_t(uintptr_t(WC_SPINBUTTON)), "", USHORT(kControlId + n), controlX, int16_t(y), 50, 10,
+      c.push_back(Item(WC_SPINBUTTON, "", USHORT(kControlId + n), controlX, int16_t(y), 50, 10,
                        SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT | vis | WS_TABSTOP | WS_GROUP));
     else
-      c.push_back(Item(dlg::kWcComboBox, "", USHORT(kControlId + n), controlX, int16_t(y + 11 - kListCy),
+      c.push_back(Item(WC_COMBOBOX, "", USHORT(kControlId + n), controlX, int16_t(y + 11 - kListCy),
                        kControlCx, kListCy, CBS_DROPDOWNLIST | vis | WS_TABSTOP | WS_GROUP));
   }
-  c.push_back(Item(dlg::kWcButton, "OK", DID_OK, kMargin, kMargin, 50, 14,
+  c.push_back(Item(WC_BUTTON, "OK", DID_OK, kMargin, kMargin, 50, 14,
                    BS_PUSHBUTTON | BS_DEFAULT | vis | WS_TABSTOP | WS_GROUP));
-  c.push_back(Item(dlg::kWcButton, "Cancel", DID_CANCEL, kMargin * 2 + 50, kMargin, 50, 14,
+  c.push_back(Item(WC_BUTTON, "Cancel", DID_CANCEL, kMargin * 2 + 50, kMargin, 50, 14,
                    BS_PUSHBUTTON | vis | WS_TABSTOP));
   return root;
 }

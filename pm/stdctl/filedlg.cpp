@@ -179,28 +179,28 @@ res::DialogItem StandardTemplate(const FILEDLG& fd) {
   using dlg::Item;
   const bool save = (fd.fl & FDS_SAVEAS_DIALOG) != 0;
   const ULONG vis = WS_VISIBLE;
-  res::DialogItem root = Item(dlg::kWcFrame, save ? "Save As" : "Open", DID_FILE_DIALOG, 0, 0, 300, 222,
-                              dlg::kFsNoByteAlign | dlg::kFsDlgBorder | WS_CLIPSIBLINGS | WS_SAVEBITS);
+  res::DialogItem root = Item(WC_FRAME, save ? "Save As" : "Open", DID_FILE_DIALOG, 0, 0, 300, 222,
+                              FS_NOBYTEALIGN | FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS);
   root.hasFrameFlags = true;
-  root.frameFlags = dlg::kFcfTitleBar | dlg::kFcfSysMenu;
+  root.frameFlags = FCF_TITLEBAR | FCF_SYSMENU;
   auto& c = root.children;
   const ULONG label = SS_TEXT | DT_LEFT | DT_VCENTER | vis | WS_GROUP;
-  c.push_back(Item(dlg::kWcStatic, "File name:", DID_FILENAME_TXT, 6, 190, 100, 8, label));
-  c.push_back(Item(dlg::kWcEntryField, "", DID_FILENAME_ED, 8, 178, 284, 10,
+  c.push_back(Item(WC_STATIC, "File name:", DID_FILENAME_TXT, 6, 190, 100, 8, label));
+  c.push_back(Item(WC_ENTRYFIELD, "", DID_FILENAME_ED, 8, 178, 284, 10,
                    ES_LEFT | ES_MARGIN | ES_AUTOSCROLL | vis | WS_TABSTOP));
-  c.push_back(Item(dlg::kWcStatic, "Drive:", DID_DRIVE_TXT, 6, 164, 100, 8, label));
-  c.push_back(Item(dlg::kWcComboBox, "", DID_DRIVE_CB, 6, 104, 138, 58, CBS_DROPDOWNLIST | vis | WS_TABSTOP));
-  c.push_back(Item(dlg::kWcStatic, "Type of file:", DID_FILTER_TXT, 150, 164, 100, 8, label));
-  c.push_back(Item(dlg::kWcComboBox, "", DID_FILTER_CB, 150, 104, 144, 58, CBS_DROPDOWNLIST | vis | WS_TABSTOP));
-  c.push_back(Item(dlg::kWcStatic, "Directory:", DID_DIRECTORY_TXT, 6, 136, 138, 8, label));
-  c.push_back(Item(dlg::kWcListBox, "", DID_DIRECTORY_LB, 6, 28, 138, 106, vis | WS_TABSTOP));
-  c.push_back(Item(dlg::kWcStatic, "File:", DID_FILES_TXT, 150, 136, 144, 8, label));
-  c.push_back(Item(dlg::kWcListBox, "", DID_FILES_LB, 150, 28, 144, 106, vis | WS_TABSTOP));
-  c.push_back(Item(dlg::kWcButton, "OK", DID_OK_PB, 6, 6, 50, 14,
+  c.push_back(Item(WC_STATIC, "Drive:", DID_DRIVE_TXT, 6, 164, 100, 8, label));
+  c.push_back(Item(WC_COMBOBOX, "", DID_DRIVE_CB, 6, 104, 138, 58, CBS_DROPDOWNLIST | vis | WS_TABSTOP));
+  c.push_back(Item(WC_STATIC, "Type of file:", DID_FILTER_TXT, 150, 164, 100, 8, label));
+  c.push_back(Item(WC_COMBOBOX, "", DID_FILTER_CB, 150, 104, 144, 58, CBS_DROPDOWNLIST | vis | WS_TABSTOP));
+  c.push_back(Item(WC_STATIC, "Directory:", DID_DIRECTORY_TXT, 6, 136, 138, 8, label));
+  c.push_back(Item(WC_LISTBOX, "", DID_DIRECTORY_LB, 6, 28, 138, 106, vis | WS_TABSTOP));
+  c.push_back(Item(WC_STATIC, "File:", DID_FILES_TXT, 150, 136, 144, 8, label));
+  c.push_back(Item(WC_LISTBOX, "", DID_FILES_LB, 150, 28, 144, 106, vis | WS_TABSTOP));
+  c.push_back(Item(WC_BUTTON, "OK", DID_OK_PB, 6, 6, 50, 14,
                    BS_PUSHBUTTON | BS_DEFAULT | vis | WS_TABSTOP | WS_GROUP));
-  c.push_back(Item(dlg::kWcButton, "Cancel", DID_CANCEL_PB, 62, 6, 50, 14, BS_PUSHBUTTON | vis | WS_TABSTOP));
+  c.push_back(Item(WC_BUTTON, "Cancel", DID_CANCEL_PB, 62, 6, 50, 14, BS_PUSHBUTTON | vis | WS_TABSTOP));
   if (fd.fl & FDS_HELPBUTTON)
-    c.push_back(Item(dlg::kWcButton, "Help", DID_HELP_PB, 118, 6, 50, 14,
+    c.push_back(Item(WC_BUTTON, "Help", DID_HELP_PB, 118, 6, 50, 14,
                      BS_PUSHBUTTON | BS_HELP | BS_NOPOINTERFOCUS | vis | WS_TABSTOP));
   return root;
 }

@@ -160,19 +160,19 @@ PM_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ p
   const int bodyCy = std::max(textCy, icon ? kIcon : 0);
   const int cy = bodyCy + kButtonCy + 3 * kMargin + titleCy + 2 * border;
 
-  pm::res::DialogItem root = Item(kWcFrame, caption, USHORT(idWindow), 0, 0, int16_t(cx), int16_t(cy),
-                                  kFsNoByteAlign | kFsDlgBorder | WS_CLIPSIBLINGS | WS_SAVEBITS |
-                                      ((flStyle & MB_SYSTEMMODAL) ? kFsSysModal : 0));
+  pm::res::DialogItem root = Item(WC_FRAME, caption, USHORT(idWindow), 0, 0, int16_t(cx), int16_t(cy),
+                                  FS_NOBYTEALIGN | FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS |
+                                      ((flStyle & MB_SYSTEMMODAL) ? FS_SYSMODAL : 0));
   root.hasFrameFlags = true;
-  root.frameFlags = kFcfTitleBar | ((flStyle & MB_MOVEABLE) ? kFcfSysMenu : 0);
+  root.frameFlags = FCF_TITLEBAR | ((flStyle & MB_MOVEABLE) ? FCF_SYSMENU : 0);
   const int bodyY = border + 2 * kMargin + kButtonCy;
   int textX = border + kMargin;
   if (icon) {
-    root.children.push_back(Item(kWcStatic, "#" + std::to_string(icon), 0xffff, int16_t(textX),
+    root.children.push_back(Item(WC_STATIC, "#" + std::to_string(icon), 0xffff, int16_t(textX),
                                  int16_t(bodyY + bodyCy - kIcon), kIcon, kIcon, SS_SYSICON | WS_VISIBLE | WS_GROUP));
     textX += kIcon + kMargin;
   }
-  root.children.push_back(Item(kWcStatic, text, 0xffff, int16_t(textX), int16_t(bodyY + bodyCy - textCy),
+  root.children.push_back(Item(WC_STATIC, text, 0xffff, int16_t(textX), int16_t(bodyY + bodyCy - textCy),
                                int16_t(std::max(textCx, 8)), int16_t(textCy),
                                SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK | WS_VISIBLE | WS_GROUP));
   int x = (cx - buttonsCx) / 2;
@@ -181,7 +181,7 @@ PM_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ p
     ULONG style = BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0);
     if (b.id == d.defaultId) style |= BS_DEFAULT;
     if (b.id == MBID_HELP) style |= BS_HELP | BS_NOPOINTERFOCUS;
-    root.children.push_back(Item(kWcButton, b.text, b.id, int16_t(x), int16_t(border + kMargin), int16_t(widths[i]),
+    root.children.push_back(Item(WC_BUTTON, b.text, b.id, int16_t(x), int16_t(border + kMargin), int16_t(widths[i]),
                                  kButtonCy, style));
     x += widths[i] + kGap;
   }

@@ -34,8 +34,9 @@ PVOID PresParamsOf(const res::DialogItem& item) {
 
 // Bytes of the length field that opens the control data of a system class.
 size_t LengthFieldOf(uint32_t classAtom) {
-  const auto cls = reinterpret_cast<PCSZ>(uintptr_t(classAtom));
-  return cls == WC_SPINBUTTON || cls == WC_SLIDER || cls == WC_VALUESET ? sizeof(ULONG) : sizeof(USHORT);
+  for (PCSZ wide : {WC_SPINBUTTON, WC_SLIDER, WC_VALUESET})
+    if (classAtom == ClassAtom(wide)) return sizeof(ULONG);
+  return sizeof(USHORT);
 }
 
 // Control data as the control is handed it. The system controls learn the data's length from its
@@ -114,10 +115,10 @@ CharBox DialogCharBox(const std::string& fontNameSize) {
   return box;
 }
 
-res::DialogItem Item(uint32_t classAtom, const std::string& text, uint16_t id, int16_t x, int16_t y, int16_t cx,
+res::DialogItem Item(PCSZ windowClass, const std::string& text, uint16_t id, int16_t x, int16_t y, int16_t cx,
                      int16_t cy, uint32_t style) {
   res::DialogItem it;
-  it.classAtom = classAtom;
+  it.classAtom = ClassAtom(windowClass);
   it.text = text;
   it.id = id;
   it.x = x;
@@ -135,7 +136,7 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
   if (!parent) parent = HWND_DESKTOP;
   const std::string font = FontOf(root);
   const CharBox box = DialogCharBox(font);
-  const bool frame = root.classAtom == kWcFrame;
+  const bool frame = root.classAtom == ClassAtom(WC_FRAME);
   PCSZ cls = frame ? WC_FRAME : ClassOf(root);
   FRAMECDATA fcd{};
   fcd.cb = sizeof fcd;

@@ -5,35 +5,17 @@
 #include <functional>
 #include <string>
 
+#include "pm/pmctl.h"
 #include "pm/pmdlg.h"
+#include "pm/pmframe.h"
 #include "pm/pmwin.h"
 #include "res/resfile.h"
 #include "win/records.h"
 
 namespace pm::dlg {
 
-// Button messages and styles the dialog manager relies on (the button class defines them too).
-inline constexpr ULONG kBmClick = 0x0120;
-inline constexpr ULONG kBmQueryCheck = 0x0124;
-inline constexpr ULONG kBmSetDefault = 0x0126;
-inline constexpr ULONG kBsPushButton = 0x0000;
-inline constexpr ULONG kBsHelp = 0x0100;
-inline constexpr ULONG kBsDefault = 0x0400;
-inline constexpr ULONG kBnClicked = 1;  // WM_CONTROL code of a button
-
-// Frame bits of dialog windows.
-inline constexpr ULONG kFsNoByteAlign = 0x0010;
-inline constexpr ULONG kFsSysModal = 0x0040;
-inline constexpr ULONG kFsDlgBorder = 0x0080;
-inline constexpr ULONG kFcfTitleBar = 0x0001;
-inline constexpr ULONG kFcfSysMenu = 0x0002;
-
-inline constexpr uint32_t kWcFrame = 0xffff0001;
-inline constexpr uint32_t kWcButton = 0xffff0003;
-inline constexpr uint32_t kWcStatic = 0xffff0005;
-inline constexpr uint32_t kWcEntryField = 0xffff0006;
-inline constexpr uint32_t kWcListBox = 0xffff0007;
-inline constexpr uint32_t kWcComboBox = 0xffff0002;
+// The class atom a template item names a system class by (WC_FRAME is 0xffff0001).
+inline uint32_t ClassAtom(PCSZ windowClass) { return uint32_t(reinterpret_cast<uintptr_t>(windowClass)); }
 
 // Pels per dialog unit come from the dialog font: a unit is a quarter of its average character
 // width and an eighth of its character height.
@@ -52,7 +34,7 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
                   PVOID createParams, const std::function<void(HWND)>& beforeInit = {});
 
 // A template item built in code (message box, file dialog).
-res::DialogItem Item(uint32_t classAtom, const std::string& text, uint16_t id, int16_t x, int16_t y, int16_t cx,
+res::DialogItem Item(PCSZ windowClass, const std::string& text, uint16_t id, int16_t x, int16_t y, int16_t cx,
                      int16_t cy, uint32_t style);
 
 // What the dialog manager keeps for each dialog window.

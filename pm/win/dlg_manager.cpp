@@ -55,7 +55,7 @@ HWND CheckedRadioOf(const std::vector<HWND>& items, int i) {
   auto [first, last] = GroupOf(items, i);
   for (int m = first; m <= last; ++m)
     if (Usable(items[m]) && (DlgCode(items[m]) & DLGC_RADIOBUTTON) &&
-        WinSendMsg(items[m], kBmQueryCheck, nullptr, nullptr))
+        WinSendMsg(items[m], BM_QUERYCHECK, nullptr, nullptr))
       return items[m];
   return 0;
 }
@@ -99,7 +99,7 @@ bool IsTopLevel(HWND h) { return WinQueryWindow(h, QW_PARENT) == HWND_DESKTOP; }
 
 bool PressButton(HWND h) {
   if (!h || !WinIsWindowEnabled(h) || !(Style(h) & WS_VISIBLE)) return false;
-  WinSendMsg(h, kBmClick, MPFROMSHORT(FALSE), nullptr);
+  WinSendMsg(h, BM_CLICK, MPFROMSHORT(FALSE), nullptr);
   return true;
 }
 
@@ -114,8 +114,8 @@ void MoveDefaultEmphasis(HWND dlg) {
   HWND now = st->defaultNow, want = st->defaultButton;
   if (item && (DlgCode(item) & DLGC_PUSHBUTTON)) want = item;
   if (want == now) return;
-  if (now && WinIsWindow(0, now)) WinSendMsg(now, kBmSetDefault, MPFROMSHORT(FALSE), nullptr);
-  if (want) WinSendMsg(want, kBmSetDefault, MPFROMSHORT(TRUE), nullptr);
+  if (now && WinIsWindow(0, now)) WinSendMsg(now, BM_SETDEFAULT, MPFROMSHORT(FALSE), nullptr);
+  if (want) WinSendMsg(want, BM_SETDEFAULT, MPFROMSHORT(TRUE), nullptr);
   st->defaultNow = want;
 }
 
@@ -143,7 +143,7 @@ bool DialogKey(HWND dlg, MPARAM mp1, MPARAM mp2) {
       HWND to = NextGroupStop(dlg, focus, forward);
       if (!to || to == ItemOf(dlg, focus)) return true;
       WinSetFocus(HWND_DESKTOP, to);
-      if (DlgCode(to) & DLGC_RADIOBUTTON) WinSendMsg(to, kBmClick, MPFROMSHORT(FALSE), nullptr);
+      if (DlgCode(to) & DLGC_RADIOBUTTON) WinSendMsg(to, BM_CLICK, MPFROMSHORT(FALSE), nullptr);
       return true;
     }
     case VK_ENTER:
