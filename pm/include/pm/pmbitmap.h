@@ -111,40 +111,16 @@ typedef struct _BITMAPINFO2 {
 #define BBO_PAL_COLORS 4L
 #define BBO_NO_COLOR_INFO 8L
 
-#ifndef GPI_HITS
-#define GPI_HITS 2L
-#endif
-
-#ifndef PMERR_INV_HBITMAP
 #define PMERR_INV_HBITMAP 0x207B
-#endif
-#ifndef PMERR_INV_BITMAP_DIMENSION
 #define PMERR_INV_BITMAP_DIMENSION 0x2064
-#endif
-#ifndef PMERR_INV_INFO_TABLE
 #define PMERR_INV_INFO_TABLE 0x208B
-#endif
-#ifndef PMERR_INV_SCAN_START
 #define PMERR_INV_SCAN_START 0x20B0
-#endif
-#ifndef PMERR_BITMAP_IS_SELECTED
 #define PMERR_BITMAP_IS_SELECTED 0x2016
-#endif
-#ifndef PMERR_BITMAP_NOT_SELECTED
 #define PMERR_BITMAP_NOT_SELECTED 0x2017
-#endif
-#ifndef PMERR_INV_BITBLT_MIX
 #define PMERR_INV_BITBLT_MIX 0x2030
-#endif
-#ifndef PMERR_INV_BITBLT_STYLE
 #define PMERR_INV_BITBLT_STYLE 0x2031
-#endif
-#ifndef PMERR_INV_COORDINATE
 #define PMERR_INV_COORDINATE 0x205B
-#endif
-#ifndef PMERR_INCOMPATIBLE_BITMAP
 #define PMERR_INCOMPATIBLE_BITMAP 0x2071
-#endif
 
 PM_EXTERN_C HBITMAP APIENTRY GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptions,
                                              const BYTE* pbInitData, const BITMAPINFO2* pbmiInfoTable);

@@ -8,26 +8,8 @@
 #include "pmframe.h"  // OWNERITEM (shared with owner-drawn menu items)
 
 // ---- Buttons ------------------------------------------------------------------------------------
-#define BS_PUSHBUTTON 0L
-#define BS_CHECKBOX 1L
-#define BS_AUTOCHECKBOX 2L
-#define BS_RADIOBUTTON 3L
-#define BS_AUTORADIOBUTTON 4L
-#define BS_3STATE 5L
-#define BS_AUTO3STATE 6L
-#define BS_USERBUTTON 7L
-#define BS_PRIMARYSTYLES 0x000fL
 #define BS_TEXT 0x0010L
 #define BS_MINIICON 0x0020L
-#define BS_BITMAP 0x0040L
-#define BS_ICON 0x0080L
-#define BS_HELP 0x0100L
-#define BS_SYSCOMMAND 0x0200L
-#define BS_DEFAULT 0x0400L
-#define BS_NOPOINTERFOCUS 0x0800L
-#define BS_NOBORDER 0x1000L
-#define BS_NOCURSORSELECT 0x2000L
-#define BS_AUTOSIZE 0x4000L
 
 typedef struct _BTNCDATA {
   USHORT cb;
@@ -67,39 +49,10 @@ typedef struct _USERBUTTON {
   ((USHORT)(uintptr_t)WinSendMsg(WinWindowFromID(hwndDlg, usId), BM_QUERYCHECK, MPVOID, MPVOID))
 
 // ---- Static controls ----------------------------------------------------------------------------
-// The low byte is the kind; a text static takes the DT_ alignment bits in its style as well.
-#define SS_TEXT 0x0001L
-#define SS_GROUPBOX 0x0002L
-#define SS_ICON 0x0003L
-#define SS_BITMAP 0x0004L
-#define SS_FGNDRECT 0x0005L
-#define SS_HALFTONERECT 0x0006L
-#define SS_BKGNDRECT 0x0007L
-#define SS_FGNDFRAME 0x0008L
-#define SS_HALFTONEFRAME 0x0009L
-#define SS_BKGNDFRAME 0x000aL
-#define SS_SYSICON 0x000bL
-#define SS_AUTOSIZE 0x0040L
-
 #define SM_SETHANDLE 0x0100
 #define SM_QUERYHANDLE 0x0101
 
 // ---- Entry fields -------------------------------------------------------------------------------
-#define ES_LEFT 0x00000000L
-#define ES_CENTER 0x00000001L
-#define ES_RIGHT 0x00000002L
-#define ES_AUTOSCROLL 0x00000004L
-#define ES_MARGIN 0x00000008L
-#define ES_AUTOTAB 0x00000010L
-#define ES_READONLY 0x00000020L
-#define ES_COMMAND 0x00000040L
-#define ES_UNREADABLE 0x00000080L
-#define ES_AUTOSIZE 0x00000200L
-#define ES_ANY 0x00000000L
-#define ES_SBCS 0x00001000L
-#define ES_DBCS 0x00002000L
-#define ES_MIXED 0x00003000L
-
 typedef struct _ENTRYFDATA {
   USHORT cb;
   USHORT cchEditLimit;
@@ -130,12 +83,6 @@ typedef struct _ENTRYFDATA {
 #define EN_INSERTMODETOGGLE 0x0040
 
 // ---- List boxes ---------------------------------------------------------------------------------
-#define LS_MULTIPLESEL 0x00000001L
-#define LS_OWNERDRAW 0x00000002L
-#define LS_NOADJUSTPOS 0x00000004L
-#define LS_HORZSCROLL 0x00000008L
-#define LS_EXTENDEDSEL 0x00000010L
-
 #define LN_SELECT 1
 #define LN_SETFOCUS 2
 #define LN_KILLFOCUS 3
@@ -187,11 +134,6 @@ typedef struct _LBOXINFO {
   ((LONG)(SHORT)(uintptr_t)WinSendMsg(hwndLbox, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), MPVOID))
 
 // ---- Combination boxes --------------------------------------------------------------------------
-#define CBS_SIMPLE 0x0001L
-#define CBS_DROPDOWN 0x0002L
-#define CBS_DROPDOWNLIST 0x0004L
-#define CBS_COMPATIBLE 0x0008L
-
 #define CBID_LIST 0x029A
 #define CBID_EDIT 0x029B
 
@@ -208,19 +150,6 @@ typedef struct _LBOXINFO {
 #define CBN_ENTER 7
 
 // ---- Spin buttons -------------------------------------------------------------------------------
-#define SPBS_ALLCHARACTERS 0x00000000L
-#define SPBS_NUMERICONLY 0x00000001L
-#define SPBS_READONLY 0x00000002L
-#define SPBS_MASTER 0x00000010L
-#define SPBS_SERVANT 0x00000000L
-#define SPBS_JUSTDEFAULT 0x00000000L
-#define SPBS_JUSTLEFT 0x00000008L
-#define SPBS_JUSTRIGHT 0x00000004L
-#define SPBS_JUSTCENTER 0x0000000CL
-#define SPBS_NOBORDER 0x00000020L
-#define SPBS_FASTSPIN 0x00000100L
-#define SPBS_PADWITHZEROS 0x00000080L
-
 #define SPBM_OVERRIDESETLIMITS 0x0200
 #define SPBM_QUERYLIMITS 0x0201
 #define SPBM_SETTEXTLIMIT 0x0202
@@ -253,28 +182,6 @@ typedef struct _SPBCDATA {
 } SPBCDATA, *PSPBCDATA;
 
 // ---- Sliders ------------------------------------------------------------------------------------
-#define SLS_HORIZONTAL 0x00000000L
-#define SLS_VERTICAL 0x00000001L
-#define SLS_CENTER 0x00000000L
-#define SLS_BOTTOM 0x00000002L
-#define SLS_TOP 0x00000004L
-#define SLS_LEFT 0x00000002L
-#define SLS_RIGHT 0x00000004L
-#define SLS_SNAPTOINCREMENT 0x00000008L
-#define SLS_BUTTONSBOTTOM 0x00000010L
-#define SLS_BUTTONSTOP 0x00000020L
-#define SLS_BUTTONSLEFT 0x00000010L
-#define SLS_BUTTONSRIGHT 0x00000020L
-#define SLS_OWNERDRAW 0x00000040L
-#define SLS_READONLY 0x00000080L
-#define SLS_RIBBONSTRIP 0x00000100L
-#define SLS_HOMEBOTTOM 0x00000000L
-#define SLS_HOMETOP 0x00000200L
-#define SLS_HOMELEFT 0x00000000L
-#define SLS_HOMERIGHT 0x00000200L
-#define SLS_PRIMARYSCALE1 0x00000000L
-#define SLS_PRIMARYSCALE2 0x00000400L
-
 #define SLM_ADDDETENT 0x0369
 #define SLM_QUERYDETENTPOS 0x036a
 #define SLM_QUERYSCALETEXT 0x036b
@@ -308,17 +215,6 @@ typedef struct _SLDCDATA {
 } SLDCDATA, *PSLDCDATA;
 
 // ---- Value sets ---------------------------------------------------------------------------------
-#define VS_BITMAP 0x0001
-#define VS_ICON 0x0002
-#define VS_TEXT 0x0004
-#define VS_RGB 0x0008
-#define VS_COLORINDEX 0x0010
-#define VS_BORDER 0x0020
-#define VS_ITEMBORDER 0x0040
-#define VS_SCALEBITMAPS 0x0080
-#define VS_RIGHTTOLEFT 0x0100
-#define VS_OWNERDRAW 0x0200
-
 #define VIA_BITMAP 0x0001
 #define VIA_ICON 0x0002
 #define VIA_TEXT 0x0004
@@ -371,26 +267,6 @@ typedef struct _VSCDATA {
 } VSCDATA, *PVSCDATA;
 
 // ---- Notebooks ----------------------------------------------------------------------------------
-#define BKS_BACKPAGESBR 0x00000001L
-#define BKS_BACKPAGESBL 0x00000002L
-#define BKS_BACKPAGESTR 0x00000004L
-#define BKS_BACKPAGESTL 0x00000008L
-#define BKS_MAJORTABRIGHT 0x00000010L
-#define BKS_MAJORTABLEFT 0x00000020L
-#define BKS_MAJORTABTOP 0x00000040L
-#define BKS_MAJORTABBOTTOM 0x00000080L
-#define BKS_SQUARETABS 0x00000000L
-#define BKS_ROUNDEDTABS 0x00000100L
-#define BKS_POLYGONTABS 0x00000200L
-#define BKS_SOLIDBIND 0x00000000L
-#define BKS_SPIRALBIND 0x00000400L
-#define BKS_STATUSTEXTLEFT 0x00000000L
-#define BKS_STATUSTEXTRIGHT 0x00001000L
-#define BKS_STATUSTEXTCENTER 0x00002000L
-#define BKS_TABTEXTLEFT 0x00000000L
-#define BKS_TABTEXTRIGHT 0x00004000L
-#define BKS_TABTEXTCENTER 0x00008000L
-
 // BKM_DELETEPAGE
 #define BKA_ALL 0x0001
 #define BKA_SINGLE 0x0002

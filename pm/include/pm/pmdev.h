@@ -132,24 +132,12 @@ typedef LHANDLE HMF;
 #define CAPS_ENHANCED_FONTMETRICS 0x00002000L
 #define CAPS_TRANSFORM_SUPPORT 0x00004000L
 
-#ifndef PMERR_INV_HDC
 #define PMERR_INV_HDC 0x207C
-#endif
-#ifndef PMERR_INV_DC_TYPE
 #define PMERR_INV_DC_TYPE 0x2060
-#endif
-#ifndef PMERR_INV_DRIVER_NAME
 #define PMERR_INV_DRIVER_NAME 0x206E
-#endif
-#ifndef PMERR_INV_DC_DATA
 #define PMERR_INV_DC_DATA 0x205F
-#endif
-#ifndef PMERR_INV_LENGTH_OR_COUNT
 #define PMERR_INV_LENGTH_OR_COUNT 0x2092
-#endif
-#ifndef PMERR_DC_IS_ASSOCIATED
 #define PMERR_DC_IS_ASSOCIATED 0x2034
-#endif
 
 PM_EXTERN_C HDC APIENTRY DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdopData,
                                    HDC hdcComp);

@@ -4,7 +4,6 @@
 #include "pmtypes.h"
 
 // ---- Dialog codes (WM_QUERYDLGCODE answers of the controls) --------------------------------------
-#ifndef DLGC_ENTRYFIELD
 #define DLGC_ENTRYFIELD 0x0001
 #define DLGC_BUTTON 0x0002
 #define DLGC_RADIOBUTTON 0x0004
@@ -16,10 +15,8 @@
 #define DLGC_MENU 0x0100
 #define DLGC_TABONCLICK 0x0200
 #define DLGC_MLE 0x0400
-#endif
 
 // ---- WinEnumDlgItem -------------------------------------------------------------------------------
-#ifndef EDI_FIRSTTABITEM
 #define EDI_FIRSTTABITEM 0
 #define EDI_LASTTABITEM 1
 #define EDI_NEXTTABITEM 2
@@ -28,17 +25,8 @@
 #define EDI_LASTGROUPITEM 5
 #define EDI_NEXTGROUPITEM 6
 #define EDI_PREVGROUPITEM 7
-#endif
-
-// ---- Standard dialog item ids ---------------------------------------------------------------------
-#ifndef DID_OK
-#define DID_OK 1
-#define DID_CANCEL 2
-#define DID_ERROR 0xffff
-#endif
 
 // ---- Message boxes --------------------------------------------------------------------------------
-#ifndef MB_OK
 #define MB_OK 0x0000
 #define MB_OKCANCEL 0x0001
 #define MB_RETRYCANCEL 0x0002
@@ -71,9 +59,7 @@
 #define MB_SYSTEMMODAL 0x1000
 #define MB_HELP 0x2000
 #define MB_MOVEABLE 0x4000
-#endif
 
-#ifndef MBID_OK
 #define MBID_OK 1
 #define MBID_CANCEL 2
 #define MBID_ABORT 3
@@ -84,7 +70,6 @@
 #define MBID_HELP 8
 #define MBID_ENTER 9
 #define MBID_ERROR 0xffff
-#endif
 
 // ---- Dialog templates -----------------------------------------------------------------------------
 // A compiled dialog template as the resource compiler writes it (RT_DIALOG, see pm/res/FORMAT.md):
@@ -95,10 +80,8 @@ typedef struct _DLGTEMPLATE {
   USHORT usReserved;
 } DLGTEMPLATE, *PDLGTEMPLATE;
 
-#ifndef WinEnableControl
 #define WinEnableControl(hwndDlg, id, fEnable) WinEnableWindow(WinWindowFromID(hwndDlg, id), fEnable)
 #define WinIsControlEnabled(hwndDlg, id) ((BOOL)WinIsWindowEnabled(WinWindowFromID(hwndDlg, id)))
-#endif
 
 // ---- Functions ------------------------------------------------------------------------------------
 PM_EXTERN_C HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,

@@ -8,12 +8,9 @@
 typedef LHANDLE HSTR;
 typedef HSTR* PHSTR;
 
-#ifndef WM_DRAGFIRST
 #define WM_DRAGFIRST 0x0310
 #define WM_DRAGLAST 0x032f
-#endif
 
-#ifndef DM_DROP
 #define DM_DISCARDOBJECT 0x031f
 #define DM_PRINTOBJECT 0x0320
 #define DM_DRAGOVERNOTIFY 0x0321
@@ -31,7 +28,6 @@ typedef HSTR* PHSTR;
 #define DM_DRAGLEAVE 0x032d
 #define DM_DRAGOVER 0x032e
 #define DM_DROP 0x032f
-#endif
 
 // DM_DRAGOVER answers: MRFROM2SHORT(DOR_*, DO_*).
 #define DOR_NODROP 0x0000

@@ -4,54 +4,7 @@
 
 #include "pmwin.h"
 
-// ---- Frame creation flags (FRAMECDATA, WinCreateStdWindow) --------------------------------------
-#ifndef FCF_TITLEBAR
-#define FCF_TITLEBAR 0x00000001L
-#define FCF_SYSMENU 0x00000002L
-#define FCF_MENU 0x00000004L
-#define FCF_SIZEBORDER 0x00000008L
-#define FCF_MINBUTTON 0x00000010L
-#define FCF_MAXBUTTON 0x00000020L
-#define FCF_MINMAX 0x00000030L
-#define FCF_VERTSCROLL 0x00000040L
-#define FCF_HORZSCROLL 0x00000080L
-#define FCF_DLGBORDER 0x00000100L
-#define FCF_BORDER 0x00000200L
-#define FCF_SHELLPOSITION 0x00000400L
-#define FCF_TASKLIST 0x00000800L
-#define FCF_NOBYTEALIGN 0x00001000L
-#define FCF_NOMOVEWITHOWNER 0x00002000L
-#define FCF_ICON 0x00004000L
-#define FCF_ACCELTABLE 0x00008000L
-#define FCF_SYSMODAL 0x00010000L
-#define FCF_SCREENALIGN 0x00020000L
-#define FCF_MOUSEALIGN 0x00040000L
-#define FCF_HIDEBUTTON 0x01000000L
-#define FCF_HIDEMAX 0x01000020L
-#define FCF_AUTOICON 0x40000000L
-#define FCF_STANDARD 0x0000CC3FL
-#endif
-
-// ---- Frame styles -------------------------------------------------------------------------------
-#ifndef FS_ICON
-#define FS_ICON 0x00000001L
-#define FS_ACCELTABLE 0x00000002L
-#define FS_SHELLPOSITION 0x00000004L
-#define FS_TASKLIST 0x00000008L
-#define FS_NOBYTEALIGN 0x00000010L
-#define FS_NOMOVEWITHOWNER 0x00000020L
-#define FS_SYSMODAL 0x00000040L
-#define FS_DLGBORDER 0x00000080L
-#define FS_BORDER 0x00000100L
-#define FS_SCREENALIGN 0x00000200L
-#define FS_MOUSEALIGN 0x00000400L
-#define FS_SIZEBORDER 0x00000800L
-#define FS_AUTOICON 0x00001000L
-#define FS_STANDARD 0x0000000FL
-#endif
-
 // ---- Frame flags (QWS_FLAGS) --------------------------------------------------------------------
-#ifndef FF_FLASHWINDOW
 #define FF_FLASHWINDOW 0x0001
 #define FF_ACTIVE 0x0002
 #define FF_FLASHHILITE 0x0004
@@ -61,7 +14,6 @@
 #define FF_SELECTED 0x0040
 #define FF_NOACTIVATESWP 0x0080
 #define FF_DIALOGBOX 0x0100
-#endif
 
 // Frame creation data: mp1 of WM_CREATE for WC_FRAME, pCtlData of WinCreateWindow.
 typedef struct _FRAMECDATA {
@@ -75,32 +27,13 @@ typedef struct _FRAMECDATA {
 #define FRAME_CBWINDOWDATA 0x60
 
 // WM_CALCVALIDRECTS answer bits
-#ifndef CVR_ALIGNLEFT
 #define CVR_ALIGNLEFT 0x0001
 #define CVR_ALIGNBOTTOM 0x0002
 #define CVR_ALIGNRIGHT 0x0004
 #define CVR_ALIGNTOP 0x0008
 #define CVR_REDRAW 0x0010
-#endif
 
 // ---- System commands (WM_SYSCOMMAND mp1) --------------------------------------------------------
-#ifndef SC_SIZE
-#define SC_SIZE 0x8000
-#define SC_MOVE 0x8001
-#define SC_MINIMIZE 0x8002
-#define SC_MAXIMIZE 0x8003
-#define SC_CLOSE 0x8004
-#define SC_NEXT 0x8005
-#define SC_APPMENU 0x8006
-#define SC_SYSMENU 0x8007
-#define SC_RESTORE 0x8008
-#define SC_NEXTFRAME 0x8009
-#define SC_NEXTWINDOW 0x8010
-#define SC_TASKMANAGER 0x8011
-#define SC_HELPKEYS 0x8012
-#define SC_HELPINDEX 0x8013
-#define SC_HELPEXTENDED 0x8014
-#define SC_SWITCHPANELIDS 0x8015
 #define SC_DBE_FIRST 0x8018
 #define SC_DBE_LAST 0x801F
 #define SC_BEGINDRAG 0x8020
@@ -113,31 +46,17 @@ typedef struct _FRAMECDATA {
 #define SC_BEGINSELECT 0x8027
 #define SC_ENDSELECT 0x8028
 #define SC_WINDOW 0x8029
-#define SC_HIDE 0x802a
-#endif
 
 // ---- Title bar ----------------------------------------------------------------------------------
-#ifndef TBM_SETHILITE
 #define TBM_SETHILITE 0x01e3
 #define TBM_QUERYHILITE 0x01e4
-#endif
 
 // ---- Scroll bar ---------------------------------------------------------------------------------
-#ifndef SBS_HORZ
-#define SBS_HORZ 0L
-#define SBS_VERT 1L
-#define SBS_THUMBSIZE 2L
-#define SBS_AUTOTRACK 4L
-#define SBS_AUTOSIZE 0x2000L
-#endif
-#ifndef SBM_SETSCROLLBAR
 #define SBM_SETSCROLLBAR 0x01a0
 #define SBM_SETPOS 0x01a1
 #define SBM_QUERYPOS 0x01a2
 #define SBM_QUERYRANGE 0x01a3
 #define SBM_SETTHUMBSIZE 0x01a6
-#endif
-#ifndef SB_LINEUP
 #define SB_LINEUP 1
 #define SB_LINEDOWN 2
 #define SB_LINELEFT 1
@@ -149,7 +68,6 @@ typedef struct _FRAMECDATA {
 #define SB_SLIDERTRACK 5
 #define SB_SLIDERPOSITION 6
 #define SB_ENDSCROLL 7
-#endif
 
 typedef struct _SBCDATA {
   USHORT cb;
@@ -162,39 +80,6 @@ typedef struct _SBCDATA {
 } SBCDATA, *PSBCDATA;
 
 // ---- Menus --------------------------------------------------------------------------------------
-#ifndef MS_ACTIONBAR
-#define MS_ACTIONBAR 0x00000001L
-#define MS_TITLEBUTTON 0x00000002L
-#define MS_VERTICALFLIP 0x00000004L
-#define MS_CONDITIONALCASCADE 0x00000040L
-#endif
-
-#ifndef MIS_TEXT
-#define MIS_TEXT 0x0001
-#define MIS_BITMAP 0x0002
-#define MIS_SEPARATOR 0x0004
-#define MIS_OWNERDRAW 0x0008
-#define MIS_SUBMENU 0x0010
-#define MIS_MULTMENU 0x0020
-#define MIS_SYSCOMMAND 0x0040
-#define MIS_HELP 0x0080
-#define MIS_STATIC 0x0100
-#define MIS_BUTTONSEPARATOR 0x0200
-#define MIS_BREAK 0x0400
-#define MIS_BREAKSEPARATOR 0x0800
-#define MIS_GROUP 0x1000
-#define MIS_SINGLE 0x2000
-#endif
-
-#ifndef MIA_NODISMISS
-#define MIA_NODISMISS 0x0020
-#define MIA_FRAMED 0x1000
-#define MIA_CHECKED 0x2000
-#define MIA_DISABLED 0x4000
-#define MIA_HILITED 0x8000
-#endif
-
-#ifndef MIT_END
 #define MIT_END (-1)
 #define MIT_NONE (-1)
 #define MIT_MEMERROR (-1)
@@ -203,9 +88,7 @@ typedef struct _SBCDATA {
 #define MIT_LAST (-3)
 #define MID_NONE MIT_NONE
 #define MID_ERROR (-1)
-#endif
 
-#ifndef MM_INSERTITEM
 #define MM_INSERTITEM 0x0180
 #define MM_DELETEITEM 0x0181
 #define MM_QUERYITEM 0x0182
@@ -226,7 +109,6 @@ typedef struct _SBCDATA {
 #define MM_SETITEMATTR 0x0192
 #define MM_ISITEMVALID 0x0193
 #define MM_QUERYITEMRECT 0x0194
-#endif
 
 // The item handle (hItem) holds a bitmap handle, a pointer or the owner's value: pointer-sized.
 typedef struct _MENUITEM {
@@ -252,7 +134,6 @@ typedef struct _OWNERITEM {
 } OWNERITEM, *POWNERITEM;
 
 // WinPopupMenu
-#ifndef PU_POSITIONONITEM
 #define PU_NONE 0x0000L
 #define PU_POSITIONONITEM 0x0001L
 #define PU_HCONSTRAIN 0x0002L
@@ -265,7 +146,6 @@ typedef struct _OWNERITEM {
 #define PU_MOUSEBUTTON2 0x0080L
 #define PU_MOUSEBUTTON3 0x0100L
 #define PU_KEYBOARD 0x0200L
-#endif
 
 PM_EXTERN_C HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);
 PM_EXTERN_C HWND APIENTRY WinCreateMenu(HWND hwndParent, PVOID lpmt);
@@ -295,18 +175,6 @@ inline BOOL WinSetMenuItemText(HWND hwndMenu, ULONG usId, PCSZ psz) {
 }
 
 // ---- Accelerator tables -------------------------------------------------------------------------
-#ifndef AF_CHAR
-#define AF_CHAR 0x0001
-#define AF_VIRTUALKEY 0x0002
-#define AF_SCANCODE 0x0004
-#define AF_SHIFT 0x0008
-#define AF_CONTROL 0x0010
-#define AF_ALT 0x0020
-#define AF_LONEKEY 0x0040
-#define AF_SYSCOMMAND 0x0100
-#define AF_HELP 0x0200
-#endif
-
 typedef struct _ACCEL {
   USHORT fs;
   USHORT key;

@@ -11,25 +11,6 @@
 #define CLR_ERROR (-255L)
 #define CLR_FALSE (-5L)
 #define CLR_TRUE (-4L)
-#define CLR_DEFAULT (-3L)
-#define CLR_WHITE (-2L)
-#define CLR_BLACK (-1L)
-#define CLR_BACKGROUND 0L
-#define CLR_BLUE 1L
-#define CLR_RED 2L
-#define CLR_PINK 3L
-#define CLR_GREEN 4L
-#define CLR_CYAN 5L
-#define CLR_YELLOW 6L
-#define CLR_NEUTRAL 7L
-#define CLR_DARKGRAY 8L
-#define CLR_DARKBLUE 9L
-#define CLR_DARKRED 10L
-#define CLR_DARKPINK 11L
-#define CLR_DARKGREEN 12L
-#define CLR_DARKCYAN 13L
-#define CLR_BROWN 14L
-#define CLR_PALEGRAY 15L
 
 #define RGB_ERROR (-255L)
 #define RGB_BLACK 0x00000000L
@@ -133,7 +114,6 @@ typedef struct _RGNRECT {
 #define PMERR_INV_MIX_ATTR 0x20A1
 #define PMERR_INV_RECT 0x20A9
 #define PMERR_INV_REGION_CONTROL 0x20AA
-#define PMERR_INV_LENGTH_OR_COUNT 0x2092
 
 // ---- Functions ----------------------------------------------------------------------------------
 PM_EXTERN_C HRGN APIENTRY GpiCreateRegion(HPS hps, LONG lCount, const RECTL* arclRectangles);

@@ -166,9 +166,7 @@ PM_EXTERN_C MRESULT APIENTRY WinDdeRespond(HWND hwndClient, HWND hwndServer, PCS
 PM_EXTERN_C BOOL APIENTRY WinDdePostMsg(HWND hwndTo, HWND hwndFrom, ULONG wm, PDDESTRUCT pddes, ULONG flOptions);
 
 // ---- Shared memory given to or taken by another process -----------------------------------------
-#ifndef ERROR_INVALID_PROCID
 #define ERROR_INVALID_PROCID 303
-#endif
 #define PAG_SHARED 0x00002000
 #define PAG_FREE 0x00004000
 #define PAG_BASE 0x00010000

@@ -3,13 +3,11 @@
 
 #include "pmtypes.h"
 
-#ifndef ERROR_NLS_NO_COUNTRY_FILE
 #define ERROR_NLS_NO_COUNTRY_FILE 396
 #define ERROR_NLS_OPEN_FAILED 397
 #define ERROR_NLS_NO_CTRY_CODE 398
 #define ERROR_NLS_TABLE_TRUNCATED 404
 #define ERROR_NLS_BAD_TYPE 405
-#endif
 
 typedef struct _COUNTRYCODE {
   ULONG country;   // 0: the current country

@@ -5,17 +5,8 @@
 
 #include "pmtypes.h"
 
-#ifndef RT_POINTER
-#define RT_POINTER 1
-#define RT_BITMAP 2
-#define RT_MENU 3
-#define RT_DIALOG 4
-#define RT_STRING 5
 #define RT_FONTDIR 6
 #define RT_FONT 7
-#define RT_ACCELTABLE 8
-#define RT_RCDATA 9
-#define RT_MESSAGE 10
 #define RT_DLGINCLUDE 11
 #define RT_VKEYTBL 12
 #define RT_KEYTBL 13
@@ -23,12 +14,9 @@
 #define RT_DISPLAYINFO 15
 #define RT_FKASHORT 16
 #define RT_FKALONG 17
-#define RT_HELPTABLE 18
-#define RT_HELPSUBTABLE 19
 #define RT_FDDIR 20
 #define RT_FD 21
 #define RT_MAX 22
-#endif
 
 // Copies string id of the module (NULLHANDLE: the program's own) into pchBuffer, at most
 // cchMax - 1 characters and a NUL; returns the characters copied. A missing string gives 0 and

@@ -7,13 +7,9 @@
 
 typedef ULONG SPLERR;
 
-#ifndef ERROR_MORE_DATA
 #define ERROR_MORE_DATA 234
-#endif
-#ifndef NERR_BufTooSmall
 #define NERR_BufTooSmall 2123
 #define NERR_QNotFound 2150
-#endif
 
 // Queue information, level 3. SplEnumQueue packs the records first and the texts and driver data
 // they point to behind them, in the caller's buffer.
@@ -62,7 +58,6 @@ typedef struct _PRQINFO3 {
 #define DPDM_QUERYJOBPROP 2L
 
 // Spooler errors (WinGetLastError).
-#ifndef PMERR_SPL_DRIVER_ERROR
 #define PMERR_SPL_DRIVER_ERROR 0x4001
 #define PMERR_SPL_DEVICE_ERROR 0x4002
 #define PMERR_SPL_QUEUE_ERROR 0x4004
@@ -72,7 +67,6 @@ typedef struct _PRQINFO3 {
 #define PMERR_SPL_NO_DATA 0x400D
 #define PMERR_SPL_INV_DATATYPE 0x400F
 #define PMERR_SPL_INV_QUEUE_NAME 0x4015
-#endif
 
 // Lists the queues of the local print system (pszComputerName NULL). With a buffer too small for
 // all records: NERR_BufTooSmall when not one fits, else ERROR_MORE_DATA with the records that fit;

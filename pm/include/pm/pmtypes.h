@@ -128,3 +128,7 @@ typedef struct _RECTL { LONG xLeft; LONG yBottom; LONG xRight; LONG yTop; } RECT
 typedef struct _SIZEL { LONG cx; LONG cy; } SIZEL, *PSIZEL;
 typedef struct _POINTS { SHORT x; SHORT y; } POINTS, *PPOINTS;
 typedef ULONG* PCOLOR;
+
+// The styles, class names, ids, colours and keys that resource scripts share with the headers,
+// made from the one list of them (pmvalues.inc).
+#include "pm/pmvalues.h"

@@ -13,21 +13,6 @@
 typedef LHANDLE HENUM;
 typedef HPOINTER* PHPOINTER;
 
-// ---- Window styles ------------------------------------------------------------------------------
-#define WS_VISIBLE 0x80000000L
-#define WS_DISABLED 0x40000000L
-#define WS_CLIPCHILDREN 0x20000000L
-#define WS_CLIPSIBLINGS 0x10000000L
-#define WS_PARENTCLIP 0x08000000L
-#define WS_SAVEBITS 0x04000000L
-#define WS_SYNCPAINT 0x02000000L
-#define WS_MINIMIZED 0x01000000L
-#define WS_MAXIMIZED 0x00800000L
-#define WS_ANIMATE 0x00400000L
-#define WS_GROUP 0x00010000L
-#define WS_TABSTOP 0x00020000L
-#define WS_MULTISELECT 0x00040000L
-
 // ---- Class styles -------------------------------------------------------------------------------
 #define CS_MOVENOTIFY 0x00000001L
 #define CS_SIZEREDRAW 0x00000004L
@@ -39,23 +24,6 @@ typedef HPOINTER* PHPOINTER;
 #define CS_PARENTCLIP 0x08000000L
 #define CS_SAVEBITS 0x04000000L
 #define CS_SYNCPAINT 0x02000000L
-
-// ---- Standard window classes (pseudo-pointers, as on the platform) ------------------------------
-#define WC_FRAME ((PSZ)0xffff0001L)
-#define WC_COMBOBOX ((PSZ)0xffff0002L)
-#define WC_BUTTON ((PSZ)0xffff0003L)
-#define WC_MENU ((PSZ)0xffff0004L)
-#define WC_STATIC ((PSZ)0xffff0005L)
-#define WC_ENTRYFIELD ((PSZ)0xffff0006L)
-#define WC_LISTBOX ((PSZ)0xffff0007L)
-#define WC_SCROLLBAR ((PSZ)0xffff0008L)
-#define WC_TITLEBAR ((PSZ)0xffff0009L)
-#define WC_MLE ((PSZ)0xffff000AL)
-#define WC_SPINBUTTON ((PSZ)0xffff0020L)
-#define WC_CONTAINER ((PSZ)0xffff0025L)
-#define WC_SLIDER ((PSZ)0xffff0026L)
-#define WC_VALUESET ((PSZ)0xffff0027L)
-#define WC_NOTEBOOK ((PSZ)0xffff0028L)
 
 // ---- Messages -----------------------------------------------------------------------------------
 #define WM_NULL 0x0000
@@ -183,7 +151,6 @@ typedef HPOINTER* PHPOINTER;
 
 #define WM_HELPBASE 0x0f00
 #define WM_HELPTOP 0x0fff
-#define WM_USER 0x1000
 
 // ---- Message queue ------------------------------------------------------------------------------
 typedef struct _QMSG {
@@ -391,61 +358,6 @@ typedef struct _TRACKINFO {
 #define KC_TOGGLE 0x1000
 #define KC_INVALIDCHAR 0x2000
 
-#define VK_BUTTON1 0x01
-#define VK_BUTTON2 0x02
-#define VK_BUTTON3 0x03
-#define VK_BREAK 0x04
-#define VK_BACKSPACE 0x05
-#define VK_TAB 0x06
-#define VK_BACKTAB 0x07
-#define VK_NEWLINE 0x08
-#define VK_SHIFT 0x09
-#define VK_CTRL 0x0A
-#define VK_ALT 0x0B
-#define VK_ALTGRAF 0x0C
-#define VK_PAUSE 0x0D
-#define VK_CAPSLOCK 0x0E
-#define VK_ESC 0x0F
-#define VK_SPACE 0x10
-#define VK_PAGEUP 0x11
-#define VK_PAGEDOWN 0x12
-#define VK_END 0x13
-#define VK_HOME 0x14
-#define VK_LEFT 0x15
-#define VK_UP 0x16
-#define VK_RIGHT 0x17
-#define VK_DOWN 0x18
-#define VK_PRINTSCRN 0x19
-#define VK_INSERT 0x1A
-#define VK_DELETE 0x1B
-#define VK_SCRLLOCK 0x1C
-#define VK_NUMLOCK 0x1D
-#define VK_ENTER 0x1E
-#define VK_SYSRQ 0x1F
-#define VK_F1 0x20
-#define VK_F2 0x21
-#define VK_F3 0x22
-#define VK_F4 0x23
-#define VK_F5 0x24
-#define VK_F6 0x25
-#define VK_F7 0x26
-#define VK_F8 0x27
-#define VK_F9 0x28
-#define VK_F10 0x29
-#define VK_F11 0x2A
-#define VK_F12 0x2B
-#define VK_F13 0x2C
-#define VK_F14 0x2D
-#define VK_F15 0x2E
-#define VK_F16 0x2F
-#define VK_F17 0x30
-#define VK_F18 0x31
-#define VK_F19 0x32
-#define VK_F20 0x33
-#define VK_F21 0x34
-#define VK_F22 0x35
-#define VK_F23 0x36
-#define VK_F24 0x37
 #define VK_ENDDRAG 0x38
 #define VK_MENU VK_F10
 #define VKC_NONE 0
@@ -466,15 +378,6 @@ typedef struct _TRACKINFO {
 #define FC_QUERYACTIVE 0x0040
 #define FC_QUERYACTIVEONLY 0x0080
 #define FC_NOACTIVATE 0x0100
-
-// ---- Frame ids (used here by WinWindowFromID callers) --------------------------------------------
-#define FID_SYSMENU 0x8002
-#define FID_TITLEBAR 0x8003
-#define FID_MINMAX 0x8004
-#define FID_MENU 0x8005
-#define FID_VERTSCROLL 0x8006
-#define FID_HORZSCROLL 0x8007
-#define FID_CLIENT 0x8008
 
 // ---- Command sources (WM_COMMAND mp2) ------------------------------------------------------------
 #define CMDSRC_PUSHBUTTON 1
@@ -556,47 +459,6 @@ typedef struct _TRACKINFO {
 #define SV_CSYSVALUES 100
 
 // ---- System colours -----------------------------------------------------------------------------
-#define SYSCLR_SHADOWHILITEBGND (-50L)
-#define SYSCLR_SHADOWHILITEFGND (-49L)
-#define SYSCLR_SHADOWTEXT (-48L)
-#define SYSCLR_ENTRYFIELD (-47L)
-#define SYSCLR_MENUDISABLEDTEXT (-46L)
-#define SYSCLR_MENUHILITE (-45L)
-#define SYSCLR_MENUHILITEBGND (-44L)
-#define SYSCLR_PAGEBACKGROUND (-43L)
-#define SYSCLR_FIELDBACKGROUND (-42L)
-#define SYSCLR_BUTTONLIGHT (-41L)
-#define SYSCLR_BUTTONMIDDLE (-40L)
-#define SYSCLR_BUTTONDARK (-39L)
-#define SYSCLR_BUTTONDEFAULT (-38L)
-#define SYSCLR_TITLEBOTTOM (-37L)
-#define SYSCLR_SHADOW (-36L)
-#define SYSCLR_ICONTEXT (-35L)
-#define SYSCLR_DIALOGBACKGROUND (-34L)
-#define SYSCLR_HILITEFOREGROUND (-33L)
-#define SYSCLR_HILITEBACKGROUND (-32L)
-#define SYSCLR_INACTIVETITLETEXTBGND (-31L)
-#define SYSCLR_ACTIVETITLETEXTBGND (-30L)
-#define SYSCLR_INACTIVETITLETEXT (-29L)
-#define SYSCLR_ACTIVETITLETEXT (-28L)
-#define SYSCLR_OUTPUTTEXT (-27L)
-#define SYSCLR_WINDOWSTATICTEXT (-26L)
-#define SYSCLR_SCROLLBAR (-25L)
-#define SYSCLR_BACKGROUND (-24L)
-#define SYSCLR_ACTIVETITLE (-23L)
-#define SYSCLR_INACTIVETITLE (-22L)
-#define SYSCLR_MENU (-21L)
-#define SYSCLR_WINDOW (-20L)
-#define SYSCLR_WINDOWFRAME (-19L)
-#define SYSCLR_MENUTEXT (-18L)
-#define SYSCLR_WINDOWTEXT (-17L)
-#define SYSCLR_TITLETEXT (-16L)
-#define SYSCLR_ACTIVEBORDER (-15L)
-#define SYSCLR_INACTIVEBORDER (-14L)
-#define SYSCLR_APPWORKSPACE (-13L)
-#define SYSCLR_HELPBACKGROUND (-12L)
-#define SYSCLR_HELPTEXT (-11L)
-#define SYSCLR_HELPHILITE (-10L)
 #define SYSCLR_CSYSCOLORS 41L
 
 // ---- System pointers ----------------------------------------------------------------------------
@@ -631,49 +493,7 @@ typedef struct _TRACKINFO {
 #define WA_ERROR 2
 
 // ---- Presentation parameters --------------------------------------------------------------------
-#define PP_FOREGROUNDCOLOR 1L
-#define PP_FOREGROUNDCOLORINDEX 2L
-#define PP_BACKGROUNDCOLOR 3L
-#define PP_BACKGROUNDCOLORINDEX 4L
-#define PP_HILITEFOREGROUNDCOLOR 5L
-#define PP_HILITEFOREGROUNDCOLORINDEX 6L
-#define PP_HILITEBACKGROUNDCOLOR 7L
-#define PP_HILITEBACKGROUNDCOLORINDEX 8L
-#define PP_DISABLEDFOREGROUNDCOLOR 9L
-#define PP_DISABLEDFOREGROUNDCOLORINDEX 10L
-#define PP_DISABLEDBACKGROUNDCOLOR 11L
-#define PP_DISABLEDBACKGROUNDCOLORINDEX 12L
-#define PP_BORDERCOLOR 13L
-#define PP_BORDERCOLORINDEX 14L
-#define PP_FONTNAMESIZE 15L
-#define PP_FONTHANDLE 16L
 #define PP_RESERVED 17L
-#define PP_ACTIVECOLOR 18L
-#define PP_ACTIVECOLORINDEX 19L
-#define PP_INACTIVECOLOR 20L
-#define PP_INACTIVECOLORINDEX 21L
-#define PP_ACTIVETEXTFGNDCOLOR 22L
-#define PP_ACTIVETEXTFGNDCOLORINDEX 23L
-#define PP_ACTIVETEXTBGNDCOLOR 24L
-#define PP_ACTIVETEXTBGNDCOLORINDEX 25L
-#define PP_INACTIVETEXTFGNDCOLOR 26L
-#define PP_INACTIVETEXTFGNDCOLORINDEX 27L
-#define PP_INACTIVETEXTBGNDCOLOR 28L
-#define PP_INACTIVETEXTBGNDCOLORINDEX 29L
-#define PP_SHADOW 30L
-#define PP_MENUFOREGROUNDCOLOR 31L
-#define PP_MENUFOREGROUNDCOLORINDEX 32L
-#define PP_MENUBACKGROUNDCOLOR 33L
-#define PP_MENUBACKGROUNDCOLORINDEX 34L
-#define PP_MENUHILITEFGNDCOLOR 35L
-#define PP_MENUHILITEFGNDCOLORINDEX 36L
-#define PP_MENUHILITEBGNDCOLOR 37L
-#define PP_MENUHILITEBGNDCOLORINDEX 38L
-#define PP_MENUDISABLEDFGNDCOLOR 39L
-#define PP_MENUDISABLEDFGNDCOLORINDEX 40L
-#define PP_MENUDISABLEDBGNDCOLOR 41L
-#define PP_MENUDISABLEDBGNDCOLORINDEX 42L
-#define PP_USER 0x8000L
 
 #define QPF_NOINHERIT 0x0001
 #define QPF_ID1COLORINDEX 0x0002
