@@ -13,11 +13,10 @@
 #include "pm/pmdlg.h"
 #include "pm/pmframe.h"
 #include "pm/pmtest.h"
+#include "gallery_ids.h"
 
 namespace {
 
-constexpr ULONG kMain = 1, kFileMenu = 10, kControls = 101, kExit = 102, kDialog = 200;
-constexpr ULONG kEntry = 202, kCheck = 206, kList = 207, kCombo = 208, kSpin = 209, kSlider = 210;
 constexpr ULONG kStep = WM_USER + 1;
 
 bool scripted = false;
@@ -56,19 +55,19 @@ void Shot(const char* name) {
 MRESULT EXPENTRY DialogProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
-      for (const char* s : {"Red", "Green", "Blue"}) WinSendDlgItemMsg(h, kList, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(s));
-      for (const char* s : {"Small", "Large"}) WinSendDlgItemMsg(h, kCombo, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(s));
-      WinSendDlgItemMsg(h, kSpin, SPBM_SETLIMITS, MPFROMLONG(10), MPFROMLONG(0));
+      for (const char* s : {"Red", "Green", "Blue"}) WinSendDlgItemMsg(h, IDC_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(s));
+      for (const char* s : {"Small", "Large"}) WinSendDlgItemMsg(h, IDC_COMBO, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(s));
+      WinSendDlgItemMsg(h, IDC_SPIN, SPBM_SETLIMITS, MPFROMLONG(10), MPFROMLONG(0));
       WinPostMsg(h, kStep, nullptr, nullptr);
       return MRFROMLONG(FALSE);
     }
     case kStep:
       Say("dialog open");
       Shot("dialog");
-      At("entry", Centre(WinWindowFromID(h, kEntry)));
+      At("entry", Centre(WinWindowFromID(h, IDC_NAME)));
       if (scripted) pm::test::TypeText("hello");
       // The slider is reached with the keyboard: six tab stops on from the entry field.
-      At("slider", Centre(WinWindowFromID(h, kSlider)), false);
+      At("slider", Centre(WinWindowFromID(h, IDC_SLIDER)), false);
       if (scripted) {
         for (int i = 0; i < 6; ++i) pm::test::PressKey(VK_TAB);
         for (int i = 0; i < 3; ++i) pm::test::PressKey(VK_RIGHT);
@@ -82,10 +81,10 @@ MRESULT EXPENTRY DialogProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_OK) {
         char text[64] = {};
-        WinQueryDlgItemText(h, kEntry, sizeof text, text);
+        WinQueryDlgItemText(h, IDC_NAME, sizeof text, text);
         const LONG slider = LONG(LONGFROMMR(WinSendDlgItemMsg(
-            h, kSlider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), nullptr)));
-        const ULONG check = SHORT1FROMMR(WinSendDlgItemMsg(h, kCheck, BM_QUERYCHECK, nullptr, nullptr));
+            h, IDC_SLIDER, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), nullptr)));
+        const ULONG check = SHORT1FROMMR(WinSendDlgItemMsg(h, IDC_CHECKED, BM_QUERYCHECK, nullptr, nullptr));
         Say(std::string("entry=") + text);
         Say("slider=" + std::to_string(slider));
         Say("check=" + std::to_string(check));
@@ -113,16 +112,16 @@ MRESULT EXPENTRY ClientProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // The File item of the menu bar.
       HWND menu = WinWindowFromID(frame, FID_MENU);
       RECTL r{};
-      WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(kFileMenu, FALSE), &r);
+      WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_FILE, FALSE), &r);
       Shot("main");
       At("file", Centre(menu, r));
       return nullptr;
     }
     case WM_INITMENU:
-      if (SHORT1FROMMP(mp1) == kFileMenu) {
+      if (SHORT1FROMMP(mp1) == IDM_FILE) {
         HWND sub = HWNDFROMMP(mp2);
         RECTL r{};
-        WinSendMsg(sub, MM_QUERYITEMRECT, MPFROM2SHORT(kControls, FALSE), &r);
+        WinSendMsg(sub, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_CONTROLS, FALSE), &r);
         WinPostMsg(h, kStep + 1, MPFROMHWND(sub), MPFROMLONG(0));
         (void)r;
       }
@@ -130,19 +129,19 @@ MRESULT EXPENTRY ClientProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case kStep + 1: {  // the submenu is on the screen now
       HWND sub = HWNDFROMMP(mp1);
       RECTL r{};
-      WinSendMsg(sub, MM_QUERYITEMRECT, MPFROM2SHORT(kControls, FALSE), &r);
+      WinSendMsg(sub, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_CONTROLS, FALSE), &r);
       Shot("menu");
       At("controls", Centre(sub, r));
       return nullptr;
     }
     case WM_COMMAND:
       lastMenu = SHORT1FROMMP(mp1);
-      if (lastMenu == kControls && !dialog) dialog = WinLoadDlg(HWND_DESKTOP, frame, DialogProc, 0, kDialog, nullptr);
+      if (lastMenu == IDM_CONTROLS && !dialog) dialog = WinLoadDlg(HWND_DESKTOP, frame, DialogProc, 0, IDD_GALLERY, nullptr);
       if (dialog) {
         WinShowWindow(dialog, TRUE);
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, kEntry));
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_NAME));
       }
-      if (lastMenu == kExit) WinPostMsg(h, WM_QUIT, nullptr, nullptr);
+      if (lastMenu == IDM_EXIT) WinPostMsg(h, WM_QUIT, nullptr, nullptr);
       return nullptr;
     default:
       return WinDefWindowProc(h, msg, mp1, mp2);
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   WinRegisterClass(hab, "GalleryClient", ClientProc, CS_SIZEREDRAW, 4);
   ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
-  frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "GalleryClient", "Gallery", 0, 0, kMain, &client);
+  frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "GalleryClient", "Gallery", 0, 0, ID_MAIN, &client);
   if (!frame) {
     Say("no frame window");
     return 1;
