@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dos_fixtures.h"
 #include "pm/pmdos.h"
 #include "res_testutil.h"
 
@@ -27,16 +28,16 @@ TEST(Modules, SharedObjectWithEntryPointAndOwnResources) {
   EXPECT_EQ(name[0], '/');
   EXPECT_EQ(DosQueryModuleName(h, 4, name), ERROR_BAD_LENGTH);
 
-  // The module's string 1 and the program's own string 1 are kept apart.
+  // The module's string and the program's own string of the same id are kept apart.
   char buf[64];
-  EXPECT_EQ(WinLoadString(0, h, 1, sizeof buf, buf), 17);
+  EXPECT_EQ(WinLoadString(0, h, IDS_BOTH, sizeof buf, buf), 17);
   EXPECT_STREQ(buf, "module string one");
-  EXPECT_GT(WinLoadString(0, NULLHANDLE, 1, sizeof buf, buf), 0);
+  EXPECT_GT(WinLoadString(0, NULLHANDLE, IDS_BOTH, sizeof buf, buf), 0);
   EXPECT_STREQ(buf, "own string one");
-  EXPECT_EQ(WinLoadString(0, NULLHANDLE, 2, sizeof buf, buf), 0);
+  EXPECT_EQ(WinLoadString(0, NULLHANDLE, IDS_MODULE_ONLY, sizeof buf, buf), 0);
 
   PVOID data = nullptr;
-  ASSERT_EQ(DosGetResource(h, RT_RCDATA, 5, &data), NO_ERROR);
+  ASSERT_EQ(DosGetResource(h, RT_RCDATA, ID_MODULE_DATA, &data), NO_ERROR);
   EXPECT_EQ(std::memcmp(data, "\x01\x00\x02\x00\x03\x00\x00\x00", 8), 0);
   EXPECT_EQ(DosFreeResource(data), NO_ERROR);
 
@@ -49,7 +50,7 @@ TEST(Modules, SharedObjectWithEntryPointAndOwnResources) {
   EXPECT_EQ(DosFreeModule(h), NO_ERROR);
   EXPECT_EQ(DosFreeModule(h), ERROR_INVALID_HANDLE);
   EXPECT_EQ(DosQueryProcAddr(h, 0, "FixtureAnswer", &fn), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(WinLoadString(0, h, 1, sizeof buf, buf), 0);
+  EXPECT_EQ(WinLoadString(0, h, IDS_BOTH, sizeof buf, buf), 0);
 }
 
 TEST(Modules, LanguageModuleIsRecognisedByContent) {
