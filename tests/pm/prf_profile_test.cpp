@@ -127,11 +127,52 @@ TEST_F(Profile, DamagedFileIsReadAsFarAsItIsSound) {
   EXPECT_EQ(Query(HINI_USERPROFILE, "Next", "Also"), "4");
   EXPECT_EQ(Query(HINI_USERPROFILE, "Next", "Tail"), "5");
   EXPECT_EQ(Query(HINI_USERPROFILE, "Unclosed", "Lost", "none"), "none");
-  // Writing keeps what was sound and drops the rest.
-  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "OrvOS", "New", "6"));
-  EXPECT_EQ(Query(HINI_USERPROFILE, "OrvOS", "Good"), "1");
-  EXPECT_EQ(Query(HINI_USERPROFILE, "Next", "Also"), "4");
-  EXPECT_EQ(ReadText(bad).find("garbage"), std::string::npos);
+}
+
+// Each write changes only the lines of the keys it touches: lines the reader does not understand
+// (a Windows path with bare backslashes, broken hex, a broken header and what stands under it)
+// and sound lines in forms the writer would not choose keep their places byte for byte.
+TEST_F(Profile, WritesKeepEveryOtherLine) {
+  pmtest::TempDir other;
+  const std::string file = other.Write("kept.ini",
+                                       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\n"
+                                       "Data:hex=0A0B\n[Unclosed\nLost=3\n[Next]\r\nAlso=4\r\n\x01garbage\nTail=5");
+  setenv("PM_USER_PROFILE", file.c_str(), 1);
+  const struct {
+    const char* app;
+    const char* key;
+    const char* value;  // nullptr: delete
+    const char* text;   // the whole file afterwards
+  } steps[] = {
+      {"OrvOS", "New", "6",
+       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
+       "[Next]\r\nAlso=4\r\n\x01garbage\nTail=5\n"},
+      {"Next", "Also", "7",
+       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
+       "[Next]\r\nAlso=7\n\x01garbage\nTail=5\n"},
+      {"Next", "Tail", nullptr,
+       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
+       "[Next]\r\nAlso=7\n\x01garbage\n"},
+      {"Next", nullptr, nullptr,  // the header stays over the line it does not understand
+       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
+       "[Next]\r\n\x01garbage\n"},
+      {"Third", "K", "v",
+       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
+       "[Next]\r\n\x01garbage\n\n[Third]\nK=v\n"},
+      {"Third", "K", nullptr,
+       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
+       "[Next]\r\n\x01garbage\n\n"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.app) + "/" + (s.key ? s.key : "*"));
+    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, s.app, s.key, s.value));
+    EXPECT_EQ(ReadText(file), s.text);
+  }
+  uint8_t data[4];
+  ULONG len = sizeof data;
+  ASSERT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, "OrvOS", "Data", data, &len));
+  EXPECT_EQ(len, 2u);
+  EXPECT_EQ(data[1], 0x0B);
 }
 
 TEST_F(Profile, SystemProfileGivesNationalSettings) {
