@@ -274,17 +274,24 @@ void Document::DropKeyLines(const Key& k, std::vector<size_t>& gone) const {
   gone.insert(gone.end(), k.earlier.begin(), k.earlier.end());
 }
 
-// A header whose section is left with nothing but blank lines goes with the application's last
-// key; one with other lines under it stays, so that they keep their place.
-void Document::DropEmptyHeaders(const App& a, std::vector<size_t>& gone) const {
-  std::vector<size_t> sorted = gone;
+// A section left with nothing but blank lines goes, header and blank lines with it; one with
+// other lines under it stays, so that they keep their place. Gives the headers that go.
+std::vector<size_t> Document::DropEmptySections(const App& a, std::vector<size_t>& gone) const {
+  std::vector<size_t> sorted = gone, dropped;
   std::sort(sorted.begin(), sorted.end());
   for (size_t h : a.headers) {
+    std::vector<size_t> blanks;
     bool empty = true;
-    for (size_t i = h + 1; i < lines_.size() && !IsHeader(Trimmed(lines_[i])) && empty; ++i)
-      empty = Trimmed(lines_[i]).empty() || std::binary_search(sorted.begin(), sorted.end(), i);
-    if (empty) gone.push_back(h);
+    for (size_t i = h + 1; i < lines_.size() && !IsHeader(Trimmed(lines_[i])) && empty; ++i) {
+      if (Trimmed(lines_[i]).empty()) blanks.push_back(i);
+      else empty = std::binary_search(sorted.begin(), sorted.end(), i);
+    }
+    if (!empty) continue;
+    dropped.push_back(h);
+    gone.push_back(h);
+    gone.insert(gone.end(), blanks.begin(), blanks.end());
   }
+  return dropped;
 }
 
 void Document::Set(std::string_view app, std::string_view key, const std::vector<uint8_t>& value) {
@@ -316,8 +323,10 @@ void Document::Erase(std::string_view app, std::string_view key) {
   if (!k) return;
   std::vector<size_t> gone;
   DropKeyLines(*k, gone);
-  if (const App* a = store_.Find(app); a->keys.size() == 1) DropEmptyHeaders(*a, gone);
+  const std::vector<size_t> dropped = DropEmptySections(*store_.Find(app), gone);
   store_.Erase(app, key);
+  if (App* a = store_.FindMutable(app))
+    std::erase_if(a->headers, [&](size_t h) { return std::find(dropped.begin(), dropped.end(), h) != dropped.end(); });
   RemoveLines(gone);
 }
 
@@ -326,7 +335,7 @@ void Document::EraseApp(std::string_view app) {
   if (!a) return;
   std::vector<size_t> gone;
   for (const Key& k : a->keys) DropKeyLines(k, gone);
-  DropEmptyHeaders(*a, gone);
+  DropEmptySections(*a, gone);
   store_.EraseApp(app);
   RemoveLines(gone);
 }

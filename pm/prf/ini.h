@@ -80,7 +80,7 @@ class Document {
   void Insert(size_t at, std::string line);
   void RemoveLines(const std::vector<size_t>& lines);
   void DropKeyLines(const Key& k, std::vector<size_t>& gone) const;
-  void DropEmptyHeaders(const App& a, std::vector<size_t>& gone) const;
+  std::vector<size_t> DropEmptySections(const App& a, std::vector<size_t>& gone) const;
 
   std::vector<std::string> lines_;  // without their line ends
   Store store_;
