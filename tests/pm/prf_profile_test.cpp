@@ -138,52 +138,38 @@ TEST_F(Profile, EnumerationAndDeletion) {
   EXPECT_EQ(Names(list, n), std::vector<std::string>{});
 }
 
-TEST_F(Profile, DamagedFileIsReadAsFarAsItIsSound) {
+// A damaged file is read as far as it is sound. Each write changes only the lines of the keys it
+// touches: lines the reader does not understand (a Windows path with bare backslashes, broken hex,
+// a broken header and what stands under it) and sound lines in forms the writer would not choose
+// keep their places byte for byte.
+TEST_F(Profile, DamagedFileIsReadAsFarAsItIsSoundAndKeptWhole) {
   pmtest::TempDir other;
-  const std::string bad = other.Write("bad.ini",
-                                      "[OrvOS]\nGood=1\nBroken\\q=2\nNoEquals\nHex:hex=0g\nOdd:hex=123\n"
-                                      "[Unclosed\nLost=3\n[Next]\r\nAlso=4\r\n\x01\x02garbage\nTail=5");
-  setenv("PM_USER_PROFILE", bad.c_str(), 1);
+  const std::string file = other.Write("kept.ini",
+                                       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\n"
+                                       "Odd:hex=123\nNoEquals\nData:hex=0A0B\n[Unclosed\nLost=3\n[Next]\r\nAlso=4\r\n\x01garbage\nTail=5");
+  setenv("PM_USER_PROFILE", file.c_str(), 1);
   EXPECT_EQ(Query(HINI_USERPROFILE, "OrvOS", "Good"), "1");
+  EXPECT_EQ(Query(HINI_USERPROFILE, "OrvOS", "Path", "none"), "none");
   EXPECT_EQ(Query(HINI_USERPROFILE, "OrvOS", "Hex", "none"), "none");
   EXPECT_EQ(Query(HINI_USERPROFILE, "Next", "Also"), "4");
   EXPECT_EQ(Query(HINI_USERPROFILE, "Next", "Tail"), "5");
   EXPECT_EQ(Query(HINI_USERPROFILE, "Unclosed", "Lost", "none"), "none");
-}
-
-// Each write changes only the lines of the keys it touches: lines the reader does not understand
-// (a Windows path with bare backslashes, broken hex, a broken header and what stands under it)
-// and sound lines in forms the writer would not choose keep their places byte for byte.
-TEST_F(Profile, WritesKeepEveryOtherLine) {
-  pmtest::TempDir other;
-  const std::string file = other.Write("kept.ini",
-                                       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\n"
-                                       "Data:hex=0A0B\n[Unclosed\nLost=3\n[Next]\r\nAlso=4\r\n\x01garbage\nTail=5");
-  setenv("PM_USER_PROFILE", file.c_str(), 1);
+  // Everything above the section of "Next" after the first step.
+  const std::string top =
+      "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nOdd:hex=123\nNoEquals\nData:hex=0A0B\n"
+      "New=6\n[Unclosed\nLost=3\n";
   const struct {
     const char* app;
     const char* key;
     const char* value;  // nullptr: delete
-    const char* text;   // the whole file afterwards
+    std::string text;   // the whole file afterwards
   } steps[] = {
-      {"OrvOS", "New", "6",
-       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
-       "[Next]\r\nAlso=4\r\n\x01garbage\nTail=5\n"},
-      {"Next", "Also", "7",
-       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
-       "[Next]\r\nAlso=7\n\x01garbage\nTail=5\n"},
-      {"Next", "Tail", nullptr,
-       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
-       "[Next]\r\nAlso=7\n\x01garbage\n"},
-      {"Next", nullptr, nullptr,  // the header stays over the line it does not understand
-       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
-       "[Next]\r\n\x01garbage\n"},
-      {"Third", "K", "v",
-       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
-       "[Next]\r\n\x01garbage\n\n[Third]\nK=v\n"},
-      {"Third", "K", nullptr,
-       "; hand-made\n[OrvOS]\nGood=1\nPath=C:\\Windows\\x\nHex:hex=0g\nData:hex=0A0B\nNew=6\n[Unclosed\nLost=3\n"
-       "[Next]\r\n\x01garbage\n\n"},
+      {"OrvOS", "New", "6", top + "[Next]\r\nAlso=4\r\n\x01garbage\nTail=5\n"},
+      {"Next", "Also", "7", top + "[Next]\r\nAlso=7\n\x01garbage\nTail=5\n"},
+      {"Next", "Tail", nullptr, top + "[Next]\r\nAlso=7\n\x01garbage\n"},
+      {"Next", nullptr, nullptr, top + "[Next]\r\n\x01garbage\n"},  // the header stays over what it does not understand
+      {"Third", "K", "v", top + "[Next]\r\n\x01garbage\n\n[Third]\nK=v\n"},
+      {"Third", "K", nullptr, top + "[Next]\r\n\x01garbage\n\n"},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.app) + "/" + (s.key ? s.key : "*"));
