@@ -1,5 +1,6 @@
 // A user profile of 200 000 keys (or the count given as the first argument): milliseconds for the
-// first query (which reads the file), later queries, rewriting one key and adding a new one.
+// first query (which reads the file), later queries, rewriting one key, adding a new one, and a
+// query after this process's own writes.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,11 +52,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < rounds; ++i)
     PrfWriteProfileString(HINI_USERPROFILE, "App3", ("New" + std::to_string(i)).c_str(), "x");
   const double add = Ms(t0) / rounds;
+  t0 = std::chrono::steady_clock::now();
+  PrfQueryProfileString(HINI_USERPROFILE, "App3", "New0", "", buf, sizeof buf);
+  const double afterWrite = Ms(t0);
   std::printf("profile of %d keys, %d rounds\n", keys, rounds);
   std::printf("first query (reads the file)  %10.3f ms\n", first);
   std::printf("query                         %10.3f ms\n", query);
   std::printf("rewrite one key               %10.3f ms\n", rewrite);
   std::printf("add a key                     %10.3f ms\n", add);
+  std::printf("query after this process wrote %9.3f ms\n", afterWrite);
   unlink(path.c_str());
   unlink((path + ".lock").c_str());
   rmdir(dirTemplate);
