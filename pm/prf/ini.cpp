@@ -155,12 +155,14 @@ const std::vector<uint8_t>* Store::Value(std::string_view app, std::string_view 
   return k ? &k->value : nullptr;
 }
 
+App& Store::AppFor(std::string_view app) {
+  if (App* a = FindMutable(app)) return *a;
+  index_.emplace(std::string(app), apps_.size());
+  return apps_.emplace_back(App{std::string(app), {}, {}, {}});
+}
+
 Key& Store::Add(std::string_view app, std::string_view key, std::vector<uint8_t> value) {
-  App* a = FindMutable(app);
-  if (!a) {
-    index_.emplace(std::string(app), apps_.size());
-    a = &apps_.emplace_back(App{std::string(app), {}, {}, {}});
-  }
+  App* a = &AppFor(app);
   a->index.emplace(std::string(key), a->keys.size());
   return a->keys.emplace_back(Key{std::string(key), std::move(value), 0, {}});
 }
@@ -195,6 +197,7 @@ void Store::Reindex() {
 }
 
 Document::Document(std::string_view text) {
+  lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   for (size_t pos = 0; pos < text.size();) {
     size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) nl = text.size();
@@ -230,16 +233,22 @@ std::string Document::Text() const {
 
 void Document::AddLine(std::string_view app, std::string_view key, std::vector<uint8_t> value, size_t line,
                        size_t header) {
-  if (Key* k = store_.FindKeyMutable(app, key)) {
-    k->earlier.push_back(k->line);
-    k->line = line;
-    k->value = std::move(value);
+  App* a = &store_.AppFor(app);
+  const auto [at, fresh] = a->index.try_emplace(std::string(key), a->keys.size());
+  if (fresh) {
+    a->keys.push_back(Key{std::string(key), std::move(value), line, {}});
   } else {
-    store_.Add(app, key, std::move(value)).line = line;
+    Key& k = a->keys[at->second];
+    k.earlier.push_back(k.line);
+    k.line = line;
+    k.value = std::move(value);
   }
-  std::vector<size_t>& headers = store_.FindMutable(app)->headers;
-  const auto at = std::lower_bound(headers.begin(), headers.end(), header);
-  if (at == headers.end() || *at != header) headers.insert(at, header);
+  std::vector<size_t>& headers = a->headers;
+  if (headers.empty() || headers.back() < header) {
+    headers.push_back(header);
+  } else if (const auto h = std::lower_bound(headers.begin(), headers.end(), header); *h != header) {
+    headers.insert(h, header);
+  }
 }
 
 void Document::Insert(size_t at, std::string line) {

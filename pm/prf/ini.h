@@ -53,6 +53,7 @@ class Store {
   friend class Document;
   App* FindMutable(std::string_view app);
   Key* FindKeyMutable(std::string_view app, std::string_view key);
+  App& AppFor(std::string_view app);  // made when missing
   Key& Add(std::string_view app, std::string_view key, std::vector<uint8_t> value);
   void Reindex();
 
