@@ -255,7 +255,7 @@ void Preprocessor::ProcessFile(const std::string& path, bool full, int depth, co
   if (++files_ > kMaxIncludes) throw fail("more than " + std::to_string(kMaxIncludes) + " files included");
   std::string source, error;
   const ReadStatus read = ReadRegularFile(path, kMaxIncludedBytes - bytes_, source, error);
-  if (read == ReadStatus::TooLarge) throw fail("more than 64 MiB read from included files");
+  if (read == ReadStatus::TooLarge) throw fail("more than 64 MiB of script and included files");
   if (read != ReadStatus::Ok) throw fail(error);
   bytes_ += source.size();
   deps_.push_back(path);
