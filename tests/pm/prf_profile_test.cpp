@@ -318,6 +318,21 @@ TEST_F(Profile, AnotherProcessSeesEachWrite) {
   EXPECT_EQ(Query(HINI_USERPROFILE, "OrvOS", "LastIO"), "3,/c");
 }
 
+// Readers tell versions apart by inode, size and times; a rewrite of the same size within one
+// tick of the file clock (which may even reuse the old inode) still moves the time on. A time
+// ahead of the clock stands for the tick that has not passed.
+TEST_F(Profile, EachWriteMovesTheFileTimeOn) {
+  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "OrvOS", "LastIO", "1,/a"));
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  const timespec ahead[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 3600, 999999999}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), ahead, 0), 0);
+  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "OrvOS", "LastIO", "2,/b"));
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, ahead[1].tv_sec + 1);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 0);
+}
+
 TEST_F(Profile, ConcurrentWritersLoseNoKeys) {
   constexpr int kWriters = 4, kKeys = 40;
   std::vector<pid_t> children;
