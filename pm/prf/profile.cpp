@@ -1,32 +1,30 @@
-// The profile calls. The user profile file is read on every query, so that another process's
-// writes are seen, and rewritten whole on every write under a lock file: read again, change,
-// write a temporary file, rename. Neither of two processes writing at once loses the other's keys.
-#include <fcntl.h>
+// The profile calls. The user profile file is kept parsed in memory and read again whenever it
+// changed, so that another process's writes are seen; each write changes its lines under a lock
+// file and replaces the file through a temporary one. Neither of two processes writing at once
+// loses the other's keys.
 #include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "pm/pmshl.h"
+#include "prf/file.h"
 #include "prf/ini.h"
 #include "prf/national.h"
 
 namespace pm::prf {
 namespace {
 
-constexpr size_t kMaxFileSize = 64u << 20;
-
 std::mutex g_lock;  // one profile operation at a time within the process
+CachedFile g_user, g_system;
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -45,68 +43,6 @@ std::string UserProfilePath() {
   return base + "/orvane/user.ini";
 }
 
-bool MakeParentDirs(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string dir = path.substr(0, slash);
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-Store ReadFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || text.size() + static_cast<size_t>(n) > kMaxFileSize) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return ParseIni(text);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Read, change and replace the file while holding its lock file.
-bool UpdateFile(const std::string& path, const std::function<void(Store&)>& change) {
-  if (!MakeParentDirs(path)) return false;
-  const std::string lockPath = path + ".lock";
-  const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return false;
-  while (flock(lockFd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      close(lockFd);
-      return false;
-    }
-  }
-  Store store = ReadFile(path);
-  change(store);
-  const std::string tmp = path + ".tmp." + std::to_string(getpid());
-  bool ok = false;
-  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ok = WriteAll(fd, FormatIni(store)) && fdatasync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(tmp.c_str());
-  }
-  flock(lockFd, LOCK_UN);
-  close(lockFd);
-  return ok;
-}
-
 // The system profile: the file named by PM_SYSTEM_PROFILE, else the locale's values kept in
 // memory (writes change them for this process).
 Store& SystemMemory() {
@@ -122,45 +58,43 @@ std::optional<Which> Target(HINI hini) {
   return std::nullopt;
 }
 
-// What a system profile file holds goes over the locale's values, key by key, so a file that
-// sets only "sDecimal" keeps the rest of "PM_National". The print system's default queue is
-// asked for only when "PM_SPOOLER" (or the list of applications) is read.
-Store Overlay(Store base, const Store& top) {
-  for (const App& a : top.apps)
-    for (const auto& kv : a.keys) base.Set(a.name, kv.first, kv.second);
-  return base;
-}
-
+// The print system's default queue is asked for only when "PM_SPOOLER" (or the list of
+// applications) is read.
 Store SystemBase(const char* app) {
   Store s = SystemMemory();
   if ((!app || std::strcmp(app, kSpoolerApp) == 0) && !s.Value(kSpoolerApp, "QUEUE")) AddSpoolerDefaults(s);
   return s;
 }
 
-Store Read(Which w, const char* app = nullptr) {
-  if (w == Which::User) return ReadFile(UserProfilePath());
-  if (std::string p = Env("PM_SYSTEM_PROFILE"); !p.empty()) return Overlay(SystemBase(app), ReadFile(p));
-  return SystemBase(app);
+const Store& FileValues(CachedFile& c, const std::string& path) {
+  Refresh(c, path);  // a file that cannot be read gives no keys
+  return c.doc.Values();
 }
 
-bool Update(Which w, const std::function<void(Store&)>& change) {
-  if (w == Which::User) return UpdateFile(UserProfilePath(), change);
-  if (std::string p = Env("PM_SYSTEM_PROFILE"); !p.empty()) return UpdateFile(p, change);
-  change(SystemMemory());
+bool Update(Which w, const std::function<void(Document&)>& change, const std::function<void(Store&)>& inMemory) {
+  if (w == Which::User) return UpdateFile(g_user, UserProfilePath(), change);
+  if (std::string p = Env("PM_SYSTEM_PROFILE"); !p.empty()) return UpdateFile(g_system, p, change);
+  inMemory(SystemMemory());
   return true;
 }
 
-// The profiles a query looks in, in order.
-std::vector<Store> Sources(HINI hini, const char* app) {
-  std::vector<Store> out;
-  if (hini == HINI_PROFILE) {
-    out.push_back(Read(Which::User));
-    out.push_back(Read(Which::System, app));
-  } else if (auto w = Target(hini)) {
-    out.push_back(Read(*w, app));
+// The profiles a query looks in, most important first. What a system profile file holds goes over
+// the locale's values key by key, so a file that sets only "sDecimal" keeps the rest of
+// "PM_National".
+struct Sources {
+  Store systemBase;
+  std::vector<const Store*> stores;
+  Sources(HINI hini, const char* app) {
+    const auto w = Target(hini);
+    if (!w) return;
+    if (hini == HINI_PROFILE || *w == Which::User) stores.push_back(&FileValues(g_user, UserProfilePath()));
+    if (hini == HINI_PROFILE || *w == Which::System) {
+      if (std::string p = Env("PM_SYSTEM_PROFILE"); !p.empty()) stores.push_back(&FileValues(g_system, p));
+      systemBase = SystemBase(app);
+      stores.push_back(&systemBase);
+    }
   }
-  return out;
-}
+};
 
 void AddName(std::vector<uint8_t>& list, const std::string& name) {
   list.insert(list.end(), name.begin(), name.end());
@@ -169,27 +103,29 @@ void AddName(std::vector<uint8_t>& list, const std::string& name) {
 
 // The data of (app, key), or the NUL-separated list of names when app or key is NULL.
 std::optional<std::vector<uint8_t>> Lookup(HINI hini, PCSZ app, PCSZ key) {
-  const std::vector<Store> stores = Sources(hini, app);
-  if (stores.empty()) return std::nullopt;
+  const Sources sources(hini, app);
+  if (sources.stores.empty()) return std::nullopt;
   if (!app || !key) {
-    std::vector<std::string> names;
-    for (const Store& s : stores) {
+    std::vector<uint8_t> list;
+    std::unordered_set<std::string_view> seen;
+    bool any = false;
+    auto add = [&](const std::string& name) {
+      any = true;
+      if (seen.insert(name).second) AddName(list, name);
+    };
+    for (const Store* s : sources.stores) {
       if (!app) {
-        for (const App& a : s.apps) names.push_back(a.name);
-      } else if (const App* a = s.Find(app)) {
-        for (const auto& kv : a->keys) names.push_back(kv.first);
+        for (const App& a : s->Apps()) add(a.name);
+      } else if (const App* a = s->Find(app)) {
+        for (const Key& k : a->keys) add(k.name);
       }
     }
-    if (app && names.empty()) return std::nullopt;
-    std::vector<uint8_t> list;
-    for (size_t i = 0; i < names.size(); ++i)
-      if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) == names.begin() + static_cast<std::ptrdiff_t>(i))
-        AddName(list, names[i]);
+    if (app && !any) return std::nullopt;
     list.push_back(0);
     return list;
   }
-  for (const Store& s : stores)
-    if (const auto* v = s.Value(app, key)) return *v;
+  for (const Store* s : sources.stores)
+    if (const auto* v = s->Value(app, key)) return *v;
   return std::nullopt;
 }
 
@@ -261,13 +197,12 @@ PM_EXTERN_C BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID 
   std::optional<std::vector<uint8_t>> value;
   if (pData && key) value = std::vector<uint8_t>(static_cast<uint8_t*>(pData), static_cast<uint8_t*>(pData) + cchDataLen);
   std::lock_guard guard(g_lock);
-  return Update(*which, [&](Store& s) {
-           if (!key) s.EraseApp(app);
-           else if (!value) s.Erase(app, *key);
-           else s.Set(app, *key, *value);
-         })
-             ? TRUE
-             : FALSE;
+  auto change = [&](auto& s) {
+    if (!key) s.EraseApp(app);
+    else if (!value) s.Erase(app, *key);
+    else s.Set(app, *key, *value);
+  };
+  return Update(*which, change, change) ? TRUE : FALSE;
 }
 
 PM_EXTERN_C BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {

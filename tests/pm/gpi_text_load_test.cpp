@@ -71,36 +71,45 @@ TEST_F(TextLoadTest, DrawTextAlignsMeasuresAndBreaks) {
   EXPECT_EQ(WinDrawText(m.hps, -1, "ab\ncd", &wide, CLR_BLACK, CLR_WHITE, DT_QUERYEXTENT), 3);
 }
 
-// A resource file with one 4-bit bitmap (id 7) of 3 x 2 pels.
-std::vector<uint8_t> BitmapModule() {
+// A resource file with one bitmap (id 7): its header, palette entries and rows as given.
+std::vector<uint8_t> BitmapModule(uint16_t cx, uint16_t cy, uint16_t bits, const std::vector<uint32_t>& palette,
+                                  const std::vector<uint8_t>& rows) {
   std::vector<uint8_t> res;
   auto u16 = [&](uint32_t v) { res.push_back(uint8_t(v)), res.push_back(uint8_t(v >> 8)); };
   auto u32 = [&](uint32_t v) { u16(v & 0xffff), u16(v >> 16); };
-  u16(3), u16(2), u16(4), u16(2), u32(0);
-  u32(0x00FF0000);  // entry 0: red (B, G, R, 0)
-  u32(0x0000FF00);  // entry 1: green
-  uint8_t rows[8] = {0x01, 0x00, 0, 0, 0x10, 0x10, 0, 0};  // row 0: 0 1 0; row 1: 1 0 1
-  res.insert(res.end(), rows, rows + 8);
-  std::vector<uint8_t> f;
+  u16(cx), u16(cy), u16(bits), u16(uint32_t(palette.size())), u32(0);
+  for (uint32_t c : palette) u32(c);
+  res.insert(res.end(), rows.begin(), rows.end());
+  std::vector<uint8_t> f = {'O', 'R', 'V', 'R'};
   auto w16 = [&](uint32_t v) { f.push_back(uint8_t(v)), f.push_back(uint8_t(v >> 8)); };
   auto w32 = [&](uint32_t v) { w16(v & 0xffff), w16(v >> 16); };
-  f.insert(f.end(), {'O', 'R', 'V', 'R'});
   w16(1), w16(20), w32(1), w32(20), w32(uint32_t(32 + res.size()));
   w16(RT_BITMAP), w16(7), w32(32), w32(uint32_t(res.size()));
   f.insert(f.end(), res.begin(), res.end());
   return f;
 }
 
-TEST_F(TextLoadTest, LoadBitmapFromAModule) {
-  char path[] = "/tmp/gpi_bitmap_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  auto bytes = BitmapModule();
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+// 3 x 2 pels of 4 bits: entry 0 red, entry 1 green (B, G, R, 0); row 0: 0 1 0; row 1: 1 0 1.
+std::vector<uint8_t> BitmapModule() {
+  return BitmapModule(3, 2, 4, {0x00FF0000, 0x0000FF00}, {0x01, 0x00, 0, 0, 0x10, 0x10, 0, 0});
+}
+
+HMODULE LoadModuleFile(const std::vector<uint8_t>& bytes, std::string* path) {
+  char name[] = "/tmp/gpi_bitmap_XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return 0;
+  const bool ok = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
   close(fd);
+  *path = name;
   HMODULE hmod = 0;
   char fail[64];
-  ASSERT_EQ(DosLoadModule(fail, sizeof fail, path, &hmod), 0u);
+  return ok && DosLoadModule(fail, sizeof fail, name, &hmod) == 0 ? hmod : 0;
+}
+
+TEST_F(TextLoadTest, LoadBitmapFromAModule) {
+  std::string path;
+  const HMODULE hmod = LoadModuleFile(BitmapModule(), &path);
+  ASSERT_NE(hmod, 0u);
   MemPS m(hab, 6, 4, 24);
   HBITMAP hbm = GpiLoadBitmap(m.hps, hmod, 7, 0, 0);
   ASSERT_NE(hbm, 0u);
@@ -127,7 +136,34 @@ TEST_F(TextLoadTest, LoadBitmapFromAModule) {
   GpiDeleteBitmap(big);
   EXPECT_EQ(GpiLoadBitmap(m.hps, hmod, 8, 0, 0), 0u);
   DosFreeModule(hmod);
-  std::remove(path);
+  std::remove(path.c_str());
+}
+
+// A 24-bit bitmap has no palette, plain and stretched.
+TEST_F(TextLoadTest, LoadTrueColourBitmap) {
+  std::string path;
+  // 2 x 2, rows from the bottom, each pel B, G, R, rows padded to 4 bytes.
+  const HMODULE hmod = LoadModuleFile(
+      BitmapModule(2, 2, 24, {}, {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0, 0}),
+      &path);
+  ASSERT_NE(hmod, 0u);
+  MemPS m(hab, 4, 4, 24);
+  for (LONG size : {0, 4}) {
+    SCOPED_TRACE(size);
+    HBITMAP hbm = GpiLoadBitmap(m.hps, hmod, 7, size, size);
+    ASSERT_NE(hbm, 0u);
+    POINTL at{0, 0};
+    WinDrawBitmap(m.hps, hbm, nullptr, &at, 0, 0, DBM_NORMAL);
+    const auto px = m.Read();
+    const LONG step = size ? 2 : 1;
+    EXPECT_EQ(m.At(px, 0, 0), 0xFF0000u);
+    EXPECT_EQ(m.At(px, step, 0), 0x0000FFu);
+    EXPECT_EQ(m.At(px, 0, step), 0x00FF00u);
+    EXPECT_EQ(m.At(px, step, step), 0xFFFFFFu);
+    GpiDeleteBitmap(hbm);
+  }
+  DosFreeModule(hmod);
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Resource scripts through the compiler and back through the loader: every statement kind, ids
 // from headers, missing strings, script errors, and broken files refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -388,6 +389,51 @@ TEST(ResourceCompiler, ReportsScriptErrorsWithTheirLine) {
     const Compiled r = Compile(dir, c.script);
     EXPECT_NE(r.status, 0) << c.script;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.script << " -> " << r.output;
+  }
+}
+
+// Inputs made to exhaust the compiler: each is refused with an error at its file and line, in
+// moments, rather than overflowing the stack, trapping, wrapping or hanging.
+TEST(ResourceCompiler, RefusesInputsThatWouldExhaustIt) {
+  pmtest::TempDir dir;
+  const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+  // 22 headers, each including the next twice: four million inclusions unbounded.
+  for (int i = 0; i < 22; ++i) {
+    const std::string next = "#include \"r" + std::to_string(i + 1) + ".h\"\n";
+    dir.Write("r" + std::to_string(i) + ".h", i == 21 ? "#define LAST 1\n" : next + next);
+  }
+  dir.Write("self.rc", "\n#include \"self.rc\"\n");
+  ASSERT_EQ(mkdir(dir.File("folder.rc").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(dir.File("pipe.h").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
+  struct Case {
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"MENU 1 BEGIN MENUITEM \"x\", " + deep + " END", "t.rc:1: error: expression nested too deeply"},
+      {"\n#if " + deep + "\n#endif", "t.rc:2: error: expression nested too deeply"},
+      {"MENU 1 BEGIN MENUITEM \"x\", " + std::string(100000, '-') + "1 END", "t.rc:1: error: expression nested too deeply"},
+      {"MENU 1 BEGIN MENUITEM \"x\", 0xFFFFFFFF * 0xFFFFFFFF * 0xFFFFFFFF END", "t.rc:1: error: arithmetic overflow in '*'"},
+      // 2^64 wraps to 0, and would then be divided by.
+      {"MENU 1 BEGIN MENUITEM \"x\", 1 / (0x80000000 * 0x80000000 * 4) END", "t.rc:1: error: arithmetic overflow in '*'"},
+      {"#if (-0x80000000 * 0x80000000 * 2) / -1\n#endif", "t.rc:1: error: arithmetic overflow in '/'"},
+      {"#if -(-0x80000000 * 0x80000000 * 2)\n#endif", "t.rc:1: error: arithmetic overflow in '-'"},
+      {"#if 0xFFFFFFFF << 40\n#endif", "t.rc:1: error: arithmetic overflow in '<<'"},
+      {"#if 1 / 0\n#endif", "t.rc:1: error: division by zero"},
+      {"#include \"r0.h\"", "error: more than 10000 files included"},
+      {"#include \"self.rc\"", "self.rc:2: error: includes nested more than 32 deep"},
+      {"\n#include \"folder.rc\"", "t.rc:2: error: " + dir.File("folder.rc") + " is not a regular file"},
+      {"#include \"pipe.h\"", "t.rc:1: error: " + dir.File("pipe.h") + " is not a regular file"},
+      {"\nBITMAP 1 pipe.bmp", "t.rc:2: error: " + dir.File("pipe.bmp") + " is not a regular file"},
+      {"\nRESOURCE 300, 1, pipe.bmp", "t.rc:2: error: " + dir.File("pipe.bmp") + " is not a regular file"},
+      {"STRINGTABLE BEGIN 1 \"a\" END\n/* the rest\n\nis lost", "t.rc:2: error: comment not closed by */"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 80));
+    const Compiled r = Compile(dir, c.script);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   }
 }
 

@@ -17,8 +17,11 @@ struct Value {
 class Expr {
  public:
   // inPreprocessor: "defined" is an operator and unknown names are 0, as in C.
-  Expr(const std::vector<Token>& toks, size_t& pos, const Macros& macros, bool inPreprocessor = false, int depth = 0)
-      : t_(toks), pos_(pos), macros_(macros), pp_(inPreprocessor), depth_(depth) {}
+  // depth: macros being expanded around this expression; nesting: parentheses and unary operators
+  // open around it.
+  Expr(const std::vector<Token>& toks, size_t& pos, const Macros& macros, bool inPreprocessor = false, int depth = 0,
+       int nesting = 0)
+      : t_(toks), pos_(pos), macros_(macros), pp_(inPreprocessor), depth_(depth), nesting_(nesting) {}
   Value Parse();              // a full expression
   Value ParseNoOr();          // stops before a top-level "|" (for style lists)
   Value ParseUnary();
@@ -35,6 +38,7 @@ class Expr {
   const Macros& macros_;
   bool pp_;
   int depth_;
+  int nesting_;
 };
 
 }  // namespace orvrc

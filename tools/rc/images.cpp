@@ -4,10 +4,9 @@
 #include "images.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "files.h"
 #include "output.h"
 #include "res/resformat.h"
 
@@ -47,11 +46,8 @@ uint8_t Channel(uint32_t px, uint32_t mask) {
 }
 
 Decoded Decode(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string s = ss.str();
+  std::string s, error;
+  if (ReadRegularFile(path, 0xFFFFFFF0u, s, error) != ReadStatus::Ok) throw std::runtime_error(error);
   const std::vector<uint8_t> d(s.begin(), s.end());
   if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') throw std::runtime_error(path + ": not a bitmap file");
   Decoded img;

@@ -1,11 +1,11 @@
 #include "lexer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "expr.h"
+#include "files.h"
 
 namespace orvrc {
 
@@ -19,6 +19,10 @@ Error::Error(const std::string& file, int line, const std::string& msg)
 namespace {
 
 constexpr int kMaxIncludeDepth = 32;
+// Includes repeated at every level multiply: the whole compilation reads at most this many files
+// and bytes.
+constexpr int kMaxIncludes = 10000;
+constexpr size_t kMaxIncludedBytes = 64u << 20;
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -72,10 +76,12 @@ std::string DecodeString(const std::string& raw) {
 }
 
 // Removes comments, keeping line breaks and string literals.
-std::string StripComments(const std::string& src) {
+std::string StripComments(const std::string& src, const std::string& file) {
   std::string out;
   out.reserve(src.size());
   bool inString = false;
+  int line = 1;  // of src[counted]
+  size_t counted = 0;
   for (size_t i = 0; i < src.size(); ++i) {
     const char c = src[i];
     if (inString) {
@@ -92,11 +98,15 @@ std::string StripComments(const std::string& src) {
       while (i < src.size() && src[i] != '\n') ++i;
       if (i < src.size()) out += '\n';
     } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
+      line += static_cast<int>(std::count(src.begin() + static_cast<std::ptrdiff_t>(counted),
+                                          src.begin() + static_cast<std::ptrdiff_t>(i), '\n'));
+      counted = i;
       i += 2;
       while (i + 1 < src.size() && !(src[i] == '*' && src[i + 1] == '/')) {
         if (src[i] == '\n') out += '\n';
         ++i;
       }
+      if (i + 1 >= src.size()) throw Error(file, line, "comment not closed by */");
       ++i;
       out += ' ';
     } else {
@@ -229,7 +239,7 @@ bool Preprocessor::Active() const { return conds_.empty() || conds_.back().activ
 
 std::vector<Token> Preprocessor::Run(const std::string& path) {
   out_.clear();
-  ProcessFile(path, true, 0);
+  ProcessFile(path, true, 0, nullptr);
   if (!conds_.empty()) throw Error(path, 0, "#if without #endif");
   Token end;
   end.kind = Token::End;
@@ -239,14 +249,17 @@ std::vector<Token> Preprocessor::Run(const std::string& path) {
   return std::move(out_);
 }
 
-void Preprocessor::ProcessFile(const std::string& path, bool full, int depth) {
-  if (depth > kMaxIncludeDepth) throw Error(path, 0, "includes nested too deeply");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(path, 0, "cannot read file");
+void Preprocessor::ProcessFile(const std::string& path, bool full, int depth, const Token* from) {
+  auto fail = [&](const std::string& msg) { return from ? Error(*from, msg) : Error(path, 0, msg); };
+  if (depth > kMaxIncludeDepth) throw fail("includes nested more than " + std::to_string(kMaxIncludeDepth) + " deep");
+  if (++files_ > kMaxIncludes) throw fail("more than " + std::to_string(kMaxIncludes) + " files included");
+  std::string source, error;
+  const ReadStatus read = ReadRegularFile(path, kMaxIncludedBytes - bytes_, source, error);
+  if (read == ReadStatus::TooLarge) throw fail("more than 64 MiB of script and included files");
+  if (read != ReadStatus::Ok) throw fail(error);
+  bytes_ += source.size();
   deps_.push_back(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = StripComments(ss.str());
+  const std::string text = StripComments(source, path);
   const size_t condDepth = conds_.size();
   size_t pos = 0;
   int lineNo = 0;
@@ -353,7 +366,7 @@ void Preprocessor::Directive(const std::vector<Token>& toks, const std::string& 
     }
     const std::string ext = fs::path(found).extension().string();
     const bool header = ext == ".h" || ext == ".hpp" || ext == ".hh" || ext == ".H";
-    ProcessFile(found, full && !header, depth + 1);
+    ProcessFile(found, full && !header, depth + 1, &d);
   } else if (name == "error") {
     throw Error(d, "#error");
   }

@@ -42,7 +42,7 @@ class Preprocessor {
   const std::vector<std::string>& Dependencies() const { return deps_; }
 
  private:
-  void ProcessFile(const std::string& path, bool full, int depth);
+  void ProcessFile(const std::string& path, bool full, int depth, const Token* from);
   void Directive(const std::vector<Token>& toks, const std::string& path, bool full, int depth);
   bool Active() const;
 
@@ -56,6 +56,8 @@ class Preprocessor {
   std::vector<std::string> deps_;
   std::vector<Token> out_;
   std::vector<Cond> conds_;
+  int files_ = 0;     // read so far, and their bytes
+  size_t bytes_ = 0;
 };
 
 std::vector<Token> Tokenize(const std::string& text, const std::string& file, int line);

@@ -3,12 +3,11 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "expr.h"
+#include "files.h"
 #include "images.h"
 #include "res/resformat.h"
 
@@ -16,6 +15,8 @@ namespace orvrc {
 namespace {
 
 namespace fmt = pm::res::fmt;
+
+constexpr size_t kMaxResource = 0xFFFFFFF0u;
 
 enum : uint16_t {
   kRtPointer = 1, kRtBitmap = 2, kRtMenu = 3, kRtDialog = 4, kRtString = 5, kRtAccel = 8, kRtRcData = 9,
@@ -233,15 +234,12 @@ class Parser {
     return found;
   }
   std::vector<uint8_t> ReadRaw(const Token& at, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(at, "cannot read " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string s = ss.str();
+    std::string s, error;
+    if (ReadRegularFile(path, kMaxResource, s, error) != ReadStatus::Ok) throw Error(at, error);
     return {s.begin(), s.end()};
   }
   void Add(const Token& at, uint16_t type, uint16_t id, std::vector<uint8_t> data) {
-    if (data.size() > 0xFFFFFFF0u) throw Error(at, "resource too large");
+    if (data.size() > kMaxResource) throw Error(at, "resource too large");
     if (!out_.items.emplace(std::pair{type, id}, std::move(data)).second)
       throw Error(at, "resource " + std::to_string(id) + " of type " + std::to_string(type) + " defined twice");
   }
