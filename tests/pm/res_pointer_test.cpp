@@ -101,4 +101,49 @@ TEST_F(PointerTest, SystemPointersHaveShapesAndHotSpotsOfTheirOwn) {
   EXPECT_EQ(m.At(px, 24, 24), 0xFF0000u);
 }
 
+TEST_F(PointerTest, ShowPointerCountsAndTellsTheScreen) {
+  HPOINTER wait = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+  ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, wait));
+  bool shown = false;
+  EXPECT_EQ(pm::test::ScreenPointer(&shown), wait);
+  EXPECT_TRUE(shown);
+  // Each hide needs its show; extra shows do not bank.
+  const struct {
+    BOOL show;
+    bool shown;
+    LONG level;
+  } steps[] = {{FALSE, false, 1}, {FALSE, false, 2}, {TRUE, false, 1}, {TRUE, true, 0},
+               {TRUE, true, 0},   {FALSE, false, 1}, {TRUE, true, 0}};
+  for (const auto& st : steps) {
+    EXPECT_TRUE(WinShowPointer(HWND_DESKTOP, st.show));
+    pm::test::ScreenPointer(&shown);
+    EXPECT_EQ(shown, st.shown);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_POINTERLEVEL), st.level);
+  }
+  WinShowPointer(HWND_DESKTOP, FALSE);
+  HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+  WinSetPointer(HWND_DESKTOP, arrow);  // a new shape while hidden stays hidden
+  EXPECT_EQ(pm::test::ScreenPointer(&shown), arrow);
+  EXPECT_FALSE(shown);
+  WinShowPointer(HWND_DESKTOP, TRUE);
+}
+
+TEST_F(PointerTest, FrameIconFromItsResourcesGoesWithTheFrame) {
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_ICON, 0, USHORT(kQuadrant)};
+  HWND f = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Icon", 0, 10, 10, 200, 100, 0, HWND_TOP, 1, &fcd, nullptr);
+  ASSERT_NE(f, 0u);
+  HPOINTER icon = HPOINTER(LONGFROMMR(WinSendMsg(f, WM_QUERYICON, nullptr, nullptr)));
+  POINTERINFO pi{};
+  ASSERT_TRUE(WinQueryPointerInfo(icon, &pi));
+  EXPECT_EQ(pi.xHotspot, 3);
+  // An icon set by the program is the program's: it outlives the frame, the loaded one does not.
+  HPOINTER mine = WinLoadPointer(HWND_DESKTOP, 0, kQuadrant);
+  EXPECT_TRUE(WinSendMsg(f, WM_SETICON, MPFROMLONG(mine), nullptr));
+  EXPECT_EQ(HPOINTER(LONGFROMMR(WinSendMsg(f, WM_QUERYICON, nullptr, nullptr))), mine);
+  WinDestroyWindow(f);
+  EXPECT_FALSE(WinQueryPointerInfo(icon, &pi));
+  EXPECT_TRUE(WinQueryPointerInfo(mine, &pi));
+  WinDestroyPointer(mine);
+}
+
 }  // namespace
