@@ -11,6 +11,8 @@ using gpitest::MemPS;
 namespace {
 
 constexpr ULONG kQuadrant = 5;  // 16 x 16: lower left red, the rest blue, the right column clear
+constexpr ULONG kGreenYellow = 6;  // bitmap 8 x 4: left half green, right half yellow
+constexpr ULONG kPictureMenu = 20, kPictureDialog = 30;
 
 class PointerTest : public FrameTest {};
 
@@ -144,6 +146,36 @@ TEST_F(PointerTest, FrameIconFromItsResourcesGoesWithTheFrame) {
   EXPECT_FALSE(WinQueryPointerInfo(icon, &pi));
   EXPECT_TRUE(WinQueryPointerInfo(mine, &pi));
   WinDestroyPointer(mine);
+}
+
+TEST_F(PointerTest, BitmapItemsOfMenuTemplatesShowTheirBitmap) {
+  Rec& client = NewRec("client");
+  HWND f = MakeFrame(FCF_TITLEBAR, client, 40, 40, 300, 200);
+  HWND bar = WinLoadMenu(f, 0, kPictureMenu);
+  ASSERT_NE(bar, 0u);
+  WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+  Show(f);
+  pm::test::RunUntilIdle();
+  MENUITEM mi{};
+  ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(201, FALSE), &mi));
+  ASSERT_NE(mi.hItem, 0u);
+  BITMAPINFOHEADER2 h{};
+  h.cbFix = sizeof h;
+  ASSERT_TRUE(GpiQueryBitmapInfoHeader(HBITMAP(mi.hItem), &h));
+  EXPECT_EQ(h.cx, 8u);
+  EXPECT_EQ(h.cy, 4u);
+  RECTL r{};
+  WinSendMsg(bar, MM_QUERYITEMRECT, MPFROM2SHORT(201, FALSE), &r);
+  const LONG y = (r.yBottom + r.yTop) / 2;
+  POINTL green = ScreenPoint(bar, r.xLeft + 3, y), yellow = ScreenPoint(bar, r.xLeft + 8, y);
+  EXPECT_EQ(pm::test::ReadPixel(green.x, green.y), 0x00FF00u);
+  EXPECT_EQ(pm::test::ReadPixel(yellow.x, yellow.y), 0xFFFF00u);
+  // The text item stays a text item; the bitmap goes with the menu.
+  const HBITMAP hbm = HBITMAP(mi.hItem);
+  ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(202, FALSE), &mi));
+  EXPECT_EQ(mi.hItem, 0u);
+  WinDestroyWindow(f);
+  EXPECT_FALSE(GpiQueryBitmapInfoHeader(hbm, &h));
 }
 
 }  // namespace
