@@ -178,4 +178,33 @@ TEST_F(PointerTest, BitmapItemsOfMenuTemplatesShowTheirBitmap) {
   EXPECT_FALSE(GpiQueryBitmapInfoHeader(hbm, &h));
 }
 
+TEST_F(PointerTest, PictureStaticsOfDialogTemplatesShowTheirResource) {
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, 0, kPictureDialog, nullptr);
+  ASSERT_NE(dlg, 0u);
+  pm::test::RunUntilIdle();
+  HWND icon = WinWindowFromID(dlg, 11), bitmap = WinWindowFromID(dlg, 12);
+  const HPOINTER hptr = HPOINTER(uintptr_t(WinSendMsg(icon, SM_QUERYHANDLE, nullptr, nullptr)));
+  const HBITMAP hbm = HBITMAP(uintptr_t(WinSendMsg(bitmap, SM_QUERYHANDLE, nullptr, nullptr)));
+  ASSERT_NE(hptr, 0u);
+  ASSERT_NE(hbm, 0u);
+  // The icon static of the template has no size of its own: it takes the icon's.
+  EXPECT_EQ(PosOf(icon).cx, Sv(SV_CXICON));
+  EXPECT_EQ(PosOf(icon).cy, Sv(SV_CYICON));
+  const struct {
+    HWND h;
+    LONG x, y;
+    uint32_t rgb;
+  } pels[] = {{icon, 2, 2, 0xFF0000}, {icon, 12, 12, 0x0000FF}, {bitmap, 1, 1, 0x00FF00}, {bitmap, 6, 2, 0xFFFF00}};
+  for (const auto& e : pels) {
+    POINTL p = ScreenPoint(e.h, e.x, e.y);
+    EXPECT_EQ(pm::test::ReadPixel(p.x, p.y), e.rgb) << e.x << "," << e.y;
+  }
+  WinDestroyWindow(dlg);
+  POINTERINFO pi{};
+  EXPECT_FALSE(WinQueryPointerInfo(hptr, &pi));  // what the statics loaded goes with them
+  BITMAPINFOHEADER2 h{};
+  h.cbFix = sizeof h;
+  EXPECT_FALSE(GpiQueryBitmapInfoHeader(hbm, &h));
+}
+
 }  // namespace
