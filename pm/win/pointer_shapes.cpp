@@ -107,6 +107,13 @@ void DrawDocument(Canvas& c, int x0, int y0, int x1, int y1) {
   for (int y = y0 + 10; y < y1 - 2; y += 3) c.Rect(x0 + 3, y, x1 - 3, y, kGray);
 }
 
+// A two-headed arrow through the centre, its heads at the centre plus and minus (dx, dy).
+void SizeArrows(Canvas& c, double dx, double dy) {
+  const double m = 15.5;
+  c.Arrow(m, m, m + dx, m + dy, kBlack), c.Arrow(m, m, m - dx, m - dy, kBlack);
+  c.Outline(kWhite);
+}
+
 // Fills c with system pointer sptr and returns its hot spot (canvas coordinates).
 std::pair<int, int> Draw(ULONG sptr, Canvas& c) {
   switch (sptr) {
@@ -125,27 +132,11 @@ std::pair<int, int> Draw(ULONG sptr, Canvas& c) {
       c.Outline(kWhite);
       return {15, 15};
     case SPTR_MOVE:
-    case SPTR_SIZE:
-      c.Arrow(15.5, 15.5, 15.5, 2, kBlack), c.Arrow(15.5, 15.5, 15.5, 29, kBlack);
-      c.Arrow(15.5, 15.5, 2, 15.5, kBlack), c.Arrow(15.5, 15.5, 29, 15.5, kBlack);
-      c.Outline(kWhite);
-      return {15, 15};
-    case SPTR_SIZENWSE:
-      c.Arrow(15.5, 15.5, 5, 5, kBlack), c.Arrow(15.5, 15.5, 26, 26, kBlack);
-      c.Outline(kWhite);
-      return {15, 15};
-    case SPTR_SIZENESW:
-      c.Arrow(15.5, 15.5, 26, 5, kBlack), c.Arrow(15.5, 15.5, 5, 26, kBlack);
-      c.Outline(kWhite);
-      return {15, 15};
-    case SPTR_SIZEWE:
-      c.Arrow(15.5, 15.5, 2, 15.5, kBlack), c.Arrow(15.5, 15.5, 29, 15.5, kBlack);
-      c.Outline(kWhite);
-      return {15, 15};
-    case SPTR_SIZENS:
-      c.Arrow(15.5, 15.5, 15.5, 2, kBlack), c.Arrow(15.5, 15.5, 15.5, 29, kBlack);
-      c.Outline(kWhite);
-      return {15, 15};
+    case SPTR_SIZE: SizeArrows(c, 0, 13.5), SizeArrows(c, 13.5, 0); return {15, 15};
+    case SPTR_SIZENWSE: SizeArrows(c, 10.5, 10.5); return {15, 15};
+    case SPTR_SIZENESW: SizeArrows(c, 10.5, -10.5); return {15, 15};
+    case SPTR_SIZEWE: SizeArrows(c, 13.5, 0); return {15, 15};
+    case SPTR_SIZENS: SizeArrows(c, 0, 13.5); return {15, 15};
     case SPTR_ILLEGAL:  // a barred circle
       c.Disc(15.5, 15.5, 12, kBlack);
       c.Disc(15.5, 15.5, 8.5, kClear);
