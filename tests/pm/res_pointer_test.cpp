@@ -2,6 +2,8 @@
 // drawing, and the shapes of the system pointers.
 #include <map>
 
+#include "pm/pmdos.h"
+
 #include "frame_testutil.h"
 #include "gpi_testutil.h"
 
@@ -262,6 +264,25 @@ TEST_F(PointerTest, PictureStaticsOfDialogTemplatesShowTheirResource) {
   BITMAPINFOHEADER2 h{};
   h.cbFix = sizeof h;
   EXPECT_FALSE(GpiQueryBitmapInfoHeader(hbm, &h));
+
+  // A template from a module takes the pictures of that module, not the program's.
+  HMODULE mod = 0;
+  ASSERT_EQ(DosLoadModule(nullptr, 0, POINTER_MODULE, &mod), 0u);
+  dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, mod, kPictureDialog, nullptr);
+  ASSERT_NE(dlg, 0u);
+  pm::test::RunUntilIdle();
+  icon = WinWindowFromID(dlg, 11), bitmap = WinWindowFromID(dlg, 12);
+  const struct {
+    HWND h;
+    LONG x, y;
+    uint32_t rgb;
+  } fromModule[] = {{icon, 1, 1, 0x00FF00}, {icon, 6, 2, 0xFFFF00}, {bitmap, 2, 2, 0xFF0000}, {bitmap, 12, 12, 0x0000FF}};
+  for (const auto& e : fromModule) {
+    POINTL p = ScreenPoint(e.h, e.x, e.y);
+    EXPECT_EQ(pm::test::ReadPixel(p.x, p.y), e.rgb) << e.x << "," << e.y;
+  }
+  WinDestroyWindow(dlg);
+  DosFreeModule(mod);
 }
 
 }  // namespace
