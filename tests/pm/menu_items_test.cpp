@@ -243,13 +243,27 @@ TEST_F(MenuTest, ConditionalCascadeOpensOnItsArrowAndRunsItsDefault) {
   pm::test::RunUntilIdle();
   EXPECT_EQ(Take(), (Log{"MENUSELECT 122 pick", "MENUSELECT 65535", "COMMAND 122"}));
   EXPECT_FALSE(WinIsWindowVisible(file));
-  // A click on the arrow opens the submenu, whose items are picked as usual.
+  // A click on the arrow opens the submenu, whose items are picked as usual. The arrow is drawn
+  // as a button, and the default item carries the check mark.
   openFile();
+  RECTL zr{}, openRect{};
+  WinSendMsg(file, MM_QUERYITEMRECT, MPFROM2SHORT(120, FALSE), &zr);
+  WinSendMsg(file, MM_QUERYITEMRECT, MPFROM2SHORT(110, FALSE), &openRect);
+  auto arrowArea = [](RECTL r) { return RECTL{r.xRight - 18, r.yBottom, r.xRight, r.yTop}; };
+  EXPECT_GT(CountPels(file, arrowArea(zr), SysRgb(SYSCLR_BUTTONDARK)), 4);
+  EXPECT_EQ(CountPels(file, arrowArea(openRect), SysRgb(SYSCLR_BUTTONDARK)), 0);
   POINTL arrow = arrowOf(120);
   pm::test::MouseMove(arrow.x, arrow.y);
   pm::test::Click(arrow.x, arrow.y);
   pm::test::RunUntilIdle();
   ASSERT_TRUE(WinIsWindowVisible(zoom));
+  auto checkColumn = [&](USHORT id) {
+    RECTL r{};
+    WinSendMsg(zoom, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+    return CountPels(zoom, RECTL{r.xLeft, r.yBottom, r.xLeft + 14, r.yTop}, SysRgb(SYSCLR_MENUTEXT));
+  };
+  EXPECT_GT(checkColumn(122), 4);
+  EXPECT_EQ(checkColumn(121), 0);
   POINTL fit = ItemPoint(zoom, 121);
   pm::test::MouseMove(fit.x, fit.y);
   pm::test::Click(fit.x, fit.y);

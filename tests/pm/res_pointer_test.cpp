@@ -150,18 +150,6 @@ TEST_F(PointerTest, FrameIconFromItsResourcesGoesWithTheFrame) {
   WinDestroyPointer(mine);
 }
 
-// Pels of one colour within a window's rectangle r (window coordinates).
-int CountPels(HWND h, RECTL r, uint32_t rgb) {
-  pm::test::RunUntilIdle();
-  int n = 0;
-  for (LONG y = r.yBottom; y < r.yTop; ++y)
-    for (LONG x = r.xLeft; x < r.xRight; ++x) {
-      POINTL p = ScreenPoint(h, x, y);
-      n += pm::test::ReadPixel(p.x, p.y) == rgb;
-    }
-  return n;
-}
-
 TEST_F(PointerTest, MinimisedFramesShowTheirIconAndTitle) {
   Rec& client = NewRec("client"), &otherClient = NewRec("other");
   FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX | FCF_ICON, 0, USHORT(kQuadrant)};
@@ -184,8 +172,7 @@ TEST_F(PointerTest, MinimisedFramesShowTheirIconAndTitle) {
   EXPECT_EQ(CountPels(f, RECTL{ix + 12, iy + 12, ix + 13, iy + 13}, 0x0000FFu), 1);
   // The title under it, in the title bar's colours of the activation.
   const RECTL band{0, 0, s.cx, iy - 3};
-  const uint32_t active = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLE, 0)) & 0xFFFFFF,
-                 inactive = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_INACTIVETITLE, 0)) & 0xFFFFFF;
+  const uint32_t active = SysRgb(SYSCLR_ACTIVETITLE), inactive = SysRgb(SYSCLR_INACTIVETITLE);
   ASSERT_NE(active, inactive);
   WinSetActiveWindow(HWND_DESKTOP, other);
   EXPECT_EQ(CountPels(f, band, active), 0);
