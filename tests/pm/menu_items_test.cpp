@@ -46,9 +46,13 @@ class MenuTest : public FrameTest {
       return false;
     };
   }
-  POINTL ItemPoint(HWND menu, USHORT id) {
+  static RECTL ItemRect(HWND menu, USHORT id) {
     RECTL r{};
     WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+    return r;
+  }
+  POINTL ItemPoint(HWND menu, USHORT id) {
+    RECTL r = ItemRect(menu, id);
     return ScreenPoint(menu, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
   }
   HWND SubOf(HWND menu, USHORT id) {
@@ -228,8 +232,7 @@ TEST_F(MenuTest, ConditionalCascadeOpensOnItsArrowAndRunsItsDefault) {
     ASSERT_TRUE(WinIsWindowVisible(file));
   };
   auto arrowOf = [&](USHORT id) {
-    RECTL r{};
-    WinSendMsg(file, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+    RECTL r = ItemRect(file, id);
     return ScreenPoint(file, r.xRight - 6, (r.yBottom + r.yTop) / 2);
   };
   // Resting on the item opens nothing; a click on its text runs the default item.
@@ -246,20 +249,19 @@ TEST_F(MenuTest, ConditionalCascadeOpensOnItsArrowAndRunsItsDefault) {
   // A click on the arrow opens the submenu, whose items are picked as usual. The arrow is drawn
   // as a button, and the default item carries the check mark.
   openFile();
-  RECTL zr{}, openRect{};
-  WinSendMsg(file, MM_QUERYITEMRECT, MPFROM2SHORT(120, FALSE), &zr);
-  WinSendMsg(file, MM_QUERYITEMRECT, MPFROM2SHORT(110, FALSE), &openRect);
-  auto arrowArea = [](RECTL r) { return RECTL{r.xRight - 18, r.yBottom, r.xRight, r.yTop}; };
-  EXPECT_GT(CountPels(file, arrowArea(zr), SysRgb(SYSCLR_BUTTONDARK)), 4);
-  EXPECT_EQ(CountPels(file, arrowArea(openRect), SysRgb(SYSCLR_BUTTONDARK)), 0);
+  auto arrowArea = [&](USHORT id) {
+    RECTL r = ItemRect(file, id);
+    return RECTL{r.xRight - 18, r.yBottom, r.xRight, r.yTop};
+  };
+  EXPECT_GT(CountPels(file, arrowArea(120), SysRgb(SYSCLR_BUTTONDARK)), 4);
+  EXPECT_EQ(CountPels(file, arrowArea(110), SysRgb(SYSCLR_BUTTONDARK)), 0);
   POINTL arrow = arrowOf(120);
   pm::test::MouseMove(arrow.x, arrow.y);
   pm::test::Click(arrow.x, arrow.y);
   pm::test::RunUntilIdle();
   ASSERT_TRUE(WinIsWindowVisible(zoom));
   auto checkColumn = [&](USHORT id) {
-    RECTL r{};
-    WinSendMsg(zoom, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+    RECTL r = ItemRect(zoom, id);
     return CountPels(zoom, RECTL{r.xLeft, r.yBottom, r.xLeft + 14, r.yTop}, SysRgb(SYSCLR_MENUTEXT));
   };
   EXPECT_GT(checkColumn(122), 4);

@@ -225,9 +225,23 @@ TEST_F(PointerTest, BitmapItemsOfMenuTemplatesShowTheirBitmap) {
 }
 
 TEST_F(PointerTest, PictureStaticsOfDialogTemplatesShowTheirResource) {
-  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, 0, kPictureDialog, nullptr);
-  ASSERT_NE(dlg, 0u);
-  pm::test::RunUntilIdle();
+  struct Pel {
+    USHORT item;
+    LONG x, y;
+    uint32_t rgb;
+  };
+  // The dialog of module mod, with the given pels of its statics checked.
+  auto show = [&](HMODULE mod, std::initializer_list<Pel> pels) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, mod, kPictureDialog, nullptr);
+    EXPECT_NE(dlg, 0u);
+    pm::test::RunUntilIdle();
+    for (const Pel& e : pels) {
+      POINTL p = ScreenPoint(WinWindowFromID(dlg, e.item), e.x, e.y);
+      EXPECT_EQ(pm::test::ReadPixel(p.x, p.y), e.rgb) << e.item << ": " << e.x << "," << e.y;
+    }
+    return dlg;
+  };
+  HWND dlg = show(0, {{11, 2, 2, 0xFF0000}, {11, 12, 12, 0x0000FF}, {12, 1, 1, 0x00FF00}, {12, 6, 2, 0xFFFF00}});
   HWND icon = WinWindowFromID(dlg, 11), bitmap = WinWindowFromID(dlg, 12);
   const HPOINTER hptr = HPOINTER(uintptr_t(WinSendMsg(icon, SM_QUERYHANDLE, nullptr, nullptr)));
   const HBITMAP hbm = HBITMAP(uintptr_t(WinSendMsg(bitmap, SM_QUERYHANDLE, nullptr, nullptr)));
@@ -236,15 +250,6 @@ TEST_F(PointerTest, PictureStaticsOfDialogTemplatesShowTheirResource) {
   // The icon static of the template has no size of its own: it takes the icon's.
   EXPECT_EQ(PosOf(icon).cx, Sv(SV_CXICON));
   EXPECT_EQ(PosOf(icon).cy, Sv(SV_CYICON));
-  const struct {
-    HWND h;
-    LONG x, y;
-    uint32_t rgb;
-  } pels[] = {{icon, 2, 2, 0xFF0000}, {icon, 12, 12, 0x0000FF}, {bitmap, 1, 1, 0x00FF00}, {bitmap, 6, 2, 0xFFFF00}};
-  for (const auto& e : pels) {
-    POINTL p = ScreenPoint(e.h, e.x, e.y);
-    EXPECT_EQ(pm::test::ReadPixel(p.x, p.y), e.rgb) << e.x << "," << e.y;
-  }
   WinDestroyWindow(dlg);
   POINTERINFO pi{};
   EXPECT_FALSE(WinQueryPointerInfo(hptr, &pi));  // what the statics loaded goes with them
@@ -255,19 +260,7 @@ TEST_F(PointerTest, PictureStaticsOfDialogTemplatesShowTheirResource) {
   // A template from a module takes the pictures of that module, not the program's.
   HMODULE mod = 0;
   ASSERT_EQ(DosLoadModule(nullptr, 0, POINTER_MODULE, &mod), 0u);
-  dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, mod, kPictureDialog, nullptr);
-  ASSERT_NE(dlg, 0u);
-  pm::test::RunUntilIdle();
-  icon = WinWindowFromID(dlg, 11), bitmap = WinWindowFromID(dlg, 12);
-  const struct {
-    HWND h;
-    LONG x, y;
-    uint32_t rgb;
-  } fromModule[] = {{icon, 1, 1, 0x00FF00}, {icon, 6, 2, 0xFFFF00}, {bitmap, 2, 2, 0xFF0000}, {bitmap, 12, 12, 0x0000FF}};
-  for (const auto& e : fromModule) {
-    POINTL p = ScreenPoint(e.h, e.x, e.y);
-    EXPECT_EQ(pm::test::ReadPixel(p.x, p.y), e.rgb) << e.x << "," << e.y;
-  }
+  dlg = show(mod, {{11, 1, 1, 0x00FF00}, {11, 6, 2, 0xFFFF00}, {12, 2, 2, 0xFF0000}, {12, 12, 12, 0x0000FF}});
   WinDestroyWindow(dlg);
   DosFreeModule(mod);
 }
