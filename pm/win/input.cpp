@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "backend/screen.h"
-#include "pm/pmbitmap.h"
 #include "core/clock.h"
 #include "core/error.h"
 #include "input.h"
 #include "paint.h"
+#include "pm/pmbitmap.h"
 
 namespace pm::win {
 
@@ -361,15 +361,13 @@ PM_EXTERN_C HPOINTER APIENTRY WinQueryPointer(HWND) {
 }
 
 PM_EXTERN_C BOOL APIENTRY WinShowPointer(HWND, BOOL fShow) {
-  bool was, now;
-  {
-    Lock lk(Sys().lock);
-    was = Sys().pointerLevel == 0;
-    Sys().pointerLevel += fShow ? -1 : 1;
-    if (Sys().pointerLevel < 0) Sys().pointerLevel = 0;
-    now = Sys().pointerLevel == 0;
-  }
-  if (was != now) pm::backend::Screen().ShowPointer(now);
+  Lock lk(Sys().lock);
+  const bool was = Sys().pointerLevel == 0;
+  Sys().pointerLevel += fShow ? -1 : 1;
+  if (Sys().pointerLevel < 0) Sys().pointerLevel = 0;
+  // Told under the lock, so that the screen sees the changes in their order (the driver takes
+  // only its own lock here).
+  if (was != (Sys().pointerLevel == 0)) pm::backend::Screen().ShowPointer(Sys().pointerLevel == 0);
   return TRUE;
 }
 
