@@ -503,7 +503,7 @@ PM_EXTERN_C HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap
   h.cBitCount = img->bitCount;
   h.cclrUsed = ULONG(img->palette.size() / 4);
   std::memcpy(info.data(), &h, sizeof h);
-  std::memcpy(info.data() + sizeof h, img->palette.data(), img->palette.size());
+  if (!img->palette.empty()) std::memcpy(info.data() + sizeof h, img->palette.data(), img->palette.size());
   BitsFormat f;
   if (!ParseBitsFormat(info.data(), true, &f)) return 0;
   HBITMAP hbm = MakeBitmap(img->cx, img->cy, img->bitCount, &h);
