@@ -72,7 +72,11 @@ bool CreateChildren(HWND hwndParent, const res::DialogItem& item, CharBox box) {
   return true;
 }
 
+thread_local HMODULE templateModule = 0;
+
 }  // namespace
+
+HMODULE TemplateModule() { return templateModule; }
 
 Records<DlgState>& Dialogs() {
   static Records<DlgState> r;
@@ -157,7 +161,11 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
   WinQueryClassInfo(0, clsName, &ci);
   const auto st = Dialogs().Make(dlg);
   st->frameProc = ci.pfnWindowProc ? ci.pfnWindowProc : WinDefWindowProc;
-  if (!CreateChildren(dlg, root, box)) {
+  const HMODULE outerModule = templateModule;
+  templateModule = hmod;
+  const bool made = CreateChildren(dlg, root, box);
+  templateModule = outerModule;
+  if (!made) {
     const ERRORID err = WinGetLastError(0);
     Dialogs().Drop(dlg);
     WinDestroyWindow(dlg);

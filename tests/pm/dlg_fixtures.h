@@ -7,6 +7,7 @@
 #define IDD_BADCLASS 101
 #define IDD_OPENCUSTOM 102
 #define IDD_SHORTDATA 103
+#define IDD_MNEMONIC 104
 
 /* IDD_NAV */
 #define IDC_NAV_ROOT 7
@@ -35,5 +36,15 @@
 #define IDC_SHORT_FRAME 16
 #define IDC_SHORT_ONEBYTE 17
 #define IDC_WHOLE_ENTRY 20
+
+/* IDD_MNEMONIC: items with mnemonics */
+#define IDC_MN_LABEL 10
+#define IDC_MN_NAME 11
+#define IDC_MN_LEFT 21
+#define IDC_MN_RIGHT 22
+#define IDC_MN_BOLD 30
+#define IDC_MN_BORDER 31
+#define IDC_MN_HIDDEN 32
+#define IDC_MN_APPLY 50
 
 #endif

@@ -98,4 +98,18 @@ inline POINTL ScreenPoint(HWND h, LONG x, LONG y) {
   return p;
 }
 
+// Pels of colour rgb (0x00RRGGBB) on the screen within rectangle r of window h.
+inline int CountPels(HWND h, RECTL r, uint32_t rgb) {
+  pm::test::RunUntilIdle();
+  int n = 0;
+  for (LONG y = r.yBottom; y < r.yTop; ++y)
+    for (LONG x = r.xLeft; x < r.xRight; ++x) {
+      POINTL p = ScreenPoint(h, x, y);
+      n += pm::test::ReadPixel(p.x, p.y) == rgb;
+    }
+  return n;
+}
+
+inline uint32_t SysRgb(LONG sysclr) { return uint32_t(WinQuerySysColor(HWND_DESKTOP, sysclr, 0)) & 0xFFFFFF; }
+
 }  // namespace frametest

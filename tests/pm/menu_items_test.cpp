@@ -20,9 +20,9 @@ MenuTpl TwoMenus() {
 
 class MenuTest : public FrameTest {
  protected:
-  HWND FrameWithBar(Rec& client, HWND* bar) {
+  HWND FrameWithBar(Rec& client, HWND* bar, const MenuTpl& tpl = TwoMenus()) {
     HWND f = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER, client, 40, 40, 400, 300);
-    auto bytes = TwoMenus().Bytes();
+    auto bytes = tpl.Bytes();
     *bar = WinCreateMenu(f, bytes.data());
     WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
     Show(f);
@@ -46,9 +46,13 @@ class MenuTest : public FrameTest {
       return false;
     };
   }
-  POINTL ItemPoint(HWND menu, USHORT id) {
+  static RECTL ItemRect(HWND menu, USHORT id) {
     RECTL r{};
     WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+    return r;
+  }
+  POINTL ItemPoint(HWND menu, USHORT id) {
+    RECTL r = ItemRect(menu, id);
     return ScreenPoint(menu, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
   }
   HWND SubOf(HWND menu, USHORT id) {
@@ -203,6 +207,87 @@ TEST_F(MenuTest, PickingWithTheKeyboard) {
   pm::test::PressKey(VK_ESC);
   pm::test::RunUntilIdle();
   EXPECT_FALSE(WinIsWindowVisible(sysSub));
+  WinDestroyWindow(f);
+}
+
+TEST_F(MenuTest, ConditionalCascadeOpensOnItsArrowAndRunsItsDefault) {
+  Rec& client = NewRec("client");
+  HWND bar;
+  MenuTpl tpl{{Sub(100, "~File", {Text(110, "~Open"), Sub(120, "~Zoom", {Text(121, "~Fit"), Text(122, "~Half")}),
+                                  Text(111, "E~xit")})}};
+  HWND f = FrameWithBar(client, &bar, tpl);
+  HWND file = SubOf(bar, 100), zoom = SubOf(bar, 120);
+  ASSERT_NE(zoom, 0u);
+  WinSetWindowBits(zoom, QWL_STYLE, MS_CONDITIONALCASCADE, MS_CONDITIONALCASCADE);
+  // The default is the first item until one is set; an unknown id changes nothing.
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(zoom, MM_QUERYDEFAULTITEMID, nullptr, nullptr)), 121);
+  EXPECT_TRUE(WinSendMsg(zoom, MM_SETDEFAULTITEMID, MPFROMSHORT(122), nullptr));
+  EXPECT_FALSE(WinSendMsg(zoom, MM_SETDEFAULTITEMID, MPFROMSHORT(999), nullptr));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(zoom, MM_QUERYDEFAULTITEMID, nullptr, nullptr)), 122);
+  Watch(client);
+  auto openFile = [&] {
+    POINTL p = ItemPoint(bar, 100);
+    pm::test::Click(p.x, p.y);
+    pm::test::RunUntilIdle();
+    ASSERT_TRUE(WinIsWindowVisible(file));
+  };
+  auto arrowOf = [&](USHORT id) {
+    RECTL r = ItemRect(file, id);
+    return ScreenPoint(file, r.xRight - 6, (r.yBottom + r.yTop) / 2);
+  };
+  // Resting on the item opens nothing; a click on its text runs the default item.
+  openFile();
+  POINTL item = ItemPoint(file, 120);
+  pm::test::MouseMove(item.x - 20, item.y);
+  pm::test::RunUntilIdle();
+  EXPECT_FALSE(WinIsWindowVisible(zoom));
+  Take();
+  pm::test::Click(item.x - 20, item.y);
+  pm::test::RunUntilIdle();
+  EXPECT_EQ(Take(), (Log{"MENUSELECT 122 pick", "MENUSELECT 65535", "COMMAND 122"}));
+  EXPECT_FALSE(WinIsWindowVisible(file));
+  // A click on the arrow opens the submenu, whose items are picked as usual. The arrow is drawn
+  // as a button, and the default item carries the check mark.
+  openFile();
+  auto arrowArea = [&](USHORT id) {
+    RECTL r = ItemRect(file, id);
+    return RECTL{r.xRight - 18, r.yBottom, r.xRight, r.yTop};
+  };
+  EXPECT_GT(CountPels(file, arrowArea(120), SysRgb(SYSCLR_BUTTONDARK)), 4);
+  EXPECT_EQ(CountPels(file, arrowArea(110), SysRgb(SYSCLR_BUTTONDARK)), 0);
+  POINTL arrow = arrowOf(120);
+  pm::test::MouseMove(arrow.x, arrow.y);
+  pm::test::Click(arrow.x, arrow.y);
+  pm::test::RunUntilIdle();
+  ASSERT_TRUE(WinIsWindowVisible(zoom));
+  auto checkColumn = [&](USHORT id) {
+    RECTL r = ItemRect(zoom, id);
+    return CountPels(zoom, RECTL{r.xLeft, r.yBottom, r.xLeft + 14, r.yTop}, SysRgb(SYSCLR_MENUTEXT));
+  };
+  EXPECT_GT(checkColumn(122), 4);
+  EXPECT_EQ(checkColumn(121), 0);
+  POINTL fit = ItemPoint(zoom, 121);
+  pm::test::MouseMove(fit.x, fit.y);
+  pm::test::Click(fit.x, fit.y);
+  pm::test::RunUntilIdle();
+  Log got = Take();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "COMMAND 121");
+  // Keyboard: Enter and the mnemonic run the default, Right opens the submenu.
+  const std::pair<std::vector<std::pair<USHORT, USHORT>>, std::string> keys[] = {
+      {{{VK_DOWN, 0}, {VK_DOWN, 0}, {VK_ENTER, 0}}, "COMMAND 122"},
+      {{{0, 'z'}}, "COMMAND 122"},
+      {{{VK_DOWN, 0}, {VK_DOWN, 0}, {VK_RIGHT, 0}, {VK_ENTER, 0}}, "COMMAND 121"},
+  };
+  for (const auto& [seq, want] : keys) {
+    openFile();
+    Take();
+    for (auto [vk, ch] : seq) pm::test::PressKey(vk, ch);
+    pm::test::RunUntilIdle();
+    got = Take();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), want);
+  }
   WinDestroyWindow(f);
 }
 
