@@ -18,19 +18,26 @@ namespace childproc {
 
 inline constexpr const char* kRoleVar = "KS_CHILD_ROLE";
 
-// Starts this program with the role and extra "NAME=value" settings; the process id, or -1.
-inline pid_t Start(const std::string& role, const std::vector<std::string>& env = {}) {
-  std::vector<std::string> vars{std::string(kRoleVar) + "=" + role};
-  vars.insert(vars.end(), env.begin(), env.end());
+// Starts this program with extra "NAME=value" settings and arguments; the process id, or -1.
+inline pid_t Spawn(std::vector<std::string> vars, std::vector<std::string> args) {
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, kRoleVar, std::strlen(kRoleVar)) != 0) envp.push_back(*e);
   envp.push_back(nullptr);
   char exe[] = "/proc/self/exe";
-  char* argv[] = {exe, nullptr};
+  std::vector<char*> argv{exe};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  return posix_spawn(&pid, exe, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+  return posix_spawn(&pid, exe, nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// Starts this program in a role, with extra settings.
+inline pid_t Start(const std::string& role, const std::vector<std::string>& env = {}) {
+  std::vector<std::string> vars{std::string(kRoleVar) + "=" + role};
+  vars.insert(vars.end(), env.begin(), env.end());
+  return Spawn(vars, {});
 }
 
 // The exit code of a started process; -1 when it did not end normally.
@@ -41,6 +48,11 @@ inline int Wait(pid_t pid) {
 }
 
 inline int Run(const std::string& role, const std::vector<std::string>& env = {}) { return Wait(Start(role, env)); }
+
+// Runs the tests the filter names in a second process with extra settings; its exit code.
+inline int RunTests(const std::string& filter, const std::vector<std::string>& env) {
+  return Wait(Spawn(env, {"--gtest_filter=" + filter}));
+}
 
 // Runs fn and exits with its result when this process was started with the role.
 inline bool RunRoleIfAsked(const char* role, int (*fn)()) {
