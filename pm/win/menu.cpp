@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "input.h"
+
 // Bitmap items are drawn by the bitmap code when it is there.
 #pragma weak WinDrawBitmap
 
@@ -18,6 +20,16 @@ Records<MenuData>& Menus() {
 bool IsMenuWindow(HWND hwnd) { return hwnd && Menus().Get(hwnd) != nullptr; }
 
 bool IsVertical(const MenuData& md) { return !(md.style & (MS_ACTIONBAR | MS_TITLEBUTTON)); }
+
+bool IsConditional(HWND sub) { return sub && IsMenuWindow(sub) && (WinQueryWindowULong(sub, QWL_STYLE) & MS_CONDITIONALCASCADE); }
+
+int DefaultIndex(const MenuData& md) {
+  for (size_t i = 0; md.defaultId && i < md.items.size(); ++i)
+    if (md.items[i].id == md.defaultId) return int(i);
+  for (size_t i = 0; i < md.items.size(); ++i)
+    if (Hilitable(md.items[i])) return int(i);
+  return -1;
+}
 
 int IndexOfId(const MenuData& md, USHORT id) {
   for (size_t i = 0; i < md.items.size(); ++i)
@@ -64,6 +76,28 @@ OWNERITEM OwnerItem(HWND menu, const MenuEntry& e, HPS hps) {
   return oi;
 }
 
+// The size of a bitmap item's picture: a bitmap, or with MIS_STATIC a pointer; 0 when it has none.
+SIZEL PictureSize(const MenuEntry& e) {
+  if (!e.hItem) return SIZEL{0, 0};
+  if (e.style & MIS_STATIC) {
+    const win::PointerImage* p = win::FindPointer(HPOINTER(e.hItem));
+    return p ? SIZEL{p->cx, p->cy} : SIZEL{0, 0};
+  }
+  BITMAPINFOHEADER2 h{};
+  h.cbFix = sizeof h;
+  if (!GpiQueryBitmapInfoHeader(HBITMAP(e.hItem), &h)) return SIZEL{0, 0};
+  return SIZEL{LONG(h.cx), LONG(h.cy)};
+}
+
+void DrawPicture(HPS hps, const MenuEntry& e, LONG x, LONG y) {
+  if (e.style & MIS_STATIC) {
+    WinDrawPointer(hps, x, y, HPOINTER(e.hItem), DP_NORMAL);
+  } else if (WinDrawBitmap) {
+    POINTL at{x, y};
+    WinDrawBitmap(hps, HBITMAP(e.hItem), nullptr, &at, 0, 0, DBM_NORMAL);
+  }
+}
+
 SIZEL MeasureItem(HWND menu, const MenuData& md, const MenuEntry& e, HPS hps, bool vertical) {
   if (e.style & (MIS_SEPARATOR | MIS_BREAKSEPARATOR)) return SIZEL{vertical ? 0 : 2 * kPad, vertical ? 6 : Sv(SV_CYMENU)};
   if (e.style & MIS_OWNERDRAW) {
@@ -78,11 +112,15 @@ SIZEL MeasureItem(HWND menu, const MenuData& md, const MenuEntry& e, HPS hps, bo
     return SIZEL{std::max<LONG>(w, 1), std::max<LONG>(h, 1)};
   }
   (void)md;
-  if (e.style & MIS_BITMAP) return SIZEL{Sv(SV_CYMENU) + 4, Sv(SV_CYMENU)};
+  if (e.style & MIS_BITMAP) {
+    SIZEL pic = PictureSize(e);
+    if (pic.cx <= 0) return SIZEL{Sv(SV_CYMENU) + 4, Sv(SV_CYMENU)};
+    return SIZEL{pic.cx + (vertical ? kCheck + kArrow : 4), std::max<LONG>(pic.cy + 4, vertical ? 0 : Sv(SV_CYMENU))};
+  }
   auto [label, key] = SplitTab(e.text);
   LONG h = std::max<LONG>(TextHeight(hps) + 4, Sv(SV_CYMENU) - 2);
   if (!vertical) return SIZEL{TextWidth(hps, label) + 2 * kPad, Sv(SV_CYMENU)};
-  LONG w = kCheck + TextWidth(hps, label) + kArrow + kPad;
+  LONG w = kCheck + TextWidth(hps, label) + kArrow + kPad + ((e.style & MIS_SUBMENU) && IsConditional(e.sub) ? 4 : 0);
   if (!key.empty()) w += 2 * kPad + TextWidth(hps, key);
   return SIZEL{w, h};
 }
@@ -153,9 +191,8 @@ void DrawEntry(HWND menu, MenuData& md, size_t index, HPS hps, USHORT oldAttr, b
   if (md.style & MS_TITLEBUTTON) {
     WinFillRect(hps, &r, SYSCLR_BUTTONMIDDLE);
     Bevel(hps, r, 2, !hilite);
-    if ((e.style & MIS_BITMAP) && e.hItem && WinDrawBitmap) {
-      POINTL at{r.xLeft + 2 + (hilite ? 1 : 0), r.yBottom + 2 - (hilite ? 1 : 0)};
-      WinDrawBitmap(hps, HBITMAP(e.hItem), nullptr, &at, 0, 0, DBM_NORMAL);
+    if ((e.style & MIS_BITMAP) && e.hItem) {
+      DrawPicture(hps, e, r.xLeft + 2 + (hilite ? 1 : 0), r.yBottom + 2 - (hilite ? 1 : 0));
     } else {
       DrawGlyph(hps, e, r, hilite);
     }
@@ -171,16 +208,29 @@ void DrawEntry(HWND menu, MenuData& md, size_t index, HPS hps, USHORT oldAttr, b
     return;
   }
   LONG ink = disabled ? SYSCLR_MENUDISABLEDTEXT : hilite ? SYSCLR_MENUHILITE : SYSCLR_MENUTEXT;
-  if ((e.style & MIS_BITMAP) && e.hItem && WinDrawBitmap) {
-    POINTL at{r.xLeft + 2, r.yBottom + 2};
-    WinDrawBitmap(hps, HBITMAP(e.hItem), nullptr, &at, 0, 0, DBM_NORMAL);
+  if ((e.style & MIS_BITMAP) && e.hItem) {
+    SIZEL pic = PictureSize(e);
+    DrawPicture(hps, e, r.xLeft + (IsVertical(md) ? kCheck : 2), (r.yBottom + r.yTop - pic.cy) / 2);
+    if (IsVertical(md) && (e.attr & MIA_CHECKED)) DrawCheckMark(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + kCheck, r.yTop}, ink);
   } else if (e.style & MIS_TEXT || !(e.style & (MIS_BITMAP | MIS_OWNERDRAW))) {
     auto [label, key] = SplitTab(e.text);
     if (IsVertical(md)) {
       DrawTextLine(hps, label, r.xLeft + kCheck, r.yBottom, r.yTop, ink);
       if (!key.empty()) DrawTextLine(hps, key, r.xRight - kArrow - TextWidth(hps, key), r.yBottom, r.yTop, ink);
-      if (e.attr & MIA_CHECKED) DrawCheckMark(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + kCheck, r.yTop}, ink);
-      if (e.style & MIS_SUBMENU) DrawArrow(hps, RECTL{r.xRight - kArrow, r.yBottom, r.xRight, r.yTop}, 3, ink);
+      // The default item of a conditional cascade carries the check mark.
+      const bool isDefault = IsConditional(menu) && DefaultIndex(md) == int(index);
+      if ((e.attr & MIA_CHECKED) || isDefault) DrawCheckMark(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + kCheck, r.yTop}, ink);
+      if (e.style & MIS_SUBMENU) {
+        if (IsConditional(e.sub)) {  // the arrow is a button of its own
+          RECTL b = CascadeArrow(r);
+          b.yBottom += 1, b.yTop -= 1;
+          WinFillRect(hps, &b, SYSCLR_BUTTONMIDDLE);
+          Bevel(hps, b, 1, true);
+          DrawArrow(hps, RECTL{b.xLeft + 1, b.yBottom, b.xRight - 1, b.yTop}, 3, SYSCLR_MENUTEXT);
+        } else {
+          DrawArrow(hps, RECTL{r.xRight - kArrow, r.yBottom, r.xRight, r.yTop}, 3, ink);
+        }
+      }
     } else {
       DrawTextLine(hps, label, r.xLeft + kPad, r.yBottom, r.yTop, ink);
     }
@@ -249,6 +299,8 @@ MRESULT Remove(HWND menu, USHORT id, bool deep, bool destroy) {
 }
 
 }  // namespace
+
+RECTL CascadeArrow(const RECTL& item) { return RECTL{item.xRight - kArrow - 2, item.yBottom, item.xRight, item.yTop}; }
 
 bool FindItem(HWND menu, USHORT id, bool deep, Found* out) { return FindDeep(menu, id, deep, out, 0); }
 
@@ -371,6 +423,8 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       std::vector<HWND> subs;
       for (const MenuEntry& e : md->items)
         if (e.sub) subs.push_back(e.sub);
+      for (LHANDLE b : md->loadedBitmaps) GpiDeleteBitmap(b);
+      for (LHANDLE p : md->loadedPointers) WinDestroyPointer(p);
       Menus().Drop(hwnd);
       // Submenus live outside the window tree and go with their menu.
       for (HWND s : subs)
@@ -488,6 +542,17 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         m = next;
       }
       return MRFROMSHORT(sel);
+    }
+    case MM_SETDEFAULTITEMID: {
+      int i = IndexOfId(*md, id);
+      if (i < 0) return MRFROMLONG(FALSE);
+      md->defaultId = id;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return MRFROMLONG(TRUE);
+    }
+    case MM_QUERYDEFAULTITEMID: {
+      int i = DefaultIndex(*md);
+      return MRFROMSHORT(i < 0 ? USHORT(0) : md->items[size_t(i)].id);
     }
     case MM_SELECTITEM: SelectItemMessage(hwnd, id, deep, SHORT2FROMMP(mp2) != 0); return MRFROMLONG(TRUE);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
