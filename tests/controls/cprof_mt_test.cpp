@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pm/res_testutil.h"
 #include "ks/cprof.h"
 #include "pm/pmtest.h"
 
@@ -27,10 +28,8 @@ MRESULT EXPENTRY ListenerProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST(CProfThreads, WorkersWriteAndReadThroughTheWindowsThread) {
-  char tmpl[] = "/tmp/ks-cprof-mt-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  setenv("PM_USER_PROFILE", (dir + "/user.ini").c_str(), 1);
+  pmtest::TempDir temp;
+  setenv("PM_USER_PROFILE", temp.File("user.ini").c_str(), 1);
   ASSERT_TRUE(pm::test::Start("headless:320x240x24"));
   g_main = std::this_thread::get_id();
   const HAB hab = WinInitialize(0);
@@ -75,7 +74,6 @@ TEST(CProfThreads, WorkersWriteAndReadThroughTheWindowsThread) {
   WinDestroyWindow(listener);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../pm/res_testutil.h"
 #include "ks/recent.h"
 #include "pm/pmtest.h"
 
@@ -25,10 +27,8 @@ class RecentFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(pm::test::Start("headless:640x480x24")); }
   void SetUp() override {
-    char tmpl[] = "/tmp/ks-recent-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    setenv("PM_USER_PROFILE", (dir + "/user.ini").c_str(), 1);
+    temp = std::make_unique<pmtest::TempDir>();
+    setenv("PM_USER_PROFILE", temp->File("user.ini").c_str(), 1);
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
     frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", WS_VISIBLE, 0, 0, 400, 300, 0, HWND_TOP, 1, nullptr, nullptr);
@@ -48,7 +48,7 @@ class RecentFiles : public ::testing::Test {
     WinDestroyWindow(frame);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    temp.reset();
   }
   static HWND Menu(HWND parent, ULONG id, ULONG style = 0) {
     return WinCreateWindow(parent, WC_MENU, "", style, 0, 0, 0, 0, parent, HWND_TOP, id, nullptr, nullptr);
@@ -83,7 +83,7 @@ class RecentFiles : public ::testing::Test {
   }
   ULONG Open(const std::string& path) { return AddRecentFile(client, kFirst, path.c_str(), KS_RECENT_MAX); }
 
-  std::string dir;
+  std::unique_ptr<pmtest::TempDir> temp;
   HAB hab = 0;
   HMQ hmq = 0;
   HWND frame = 0, client = 0, file = 0;
