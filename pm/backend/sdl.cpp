@@ -117,18 +117,22 @@ USHORT VirtualKey(SDL_Keycode k, bool shift, USHORT* ch) {
   return 0;
 }
 
-SDL_SystemCursor SystemCursor(ULONG sptr) {
+// The desktop's own cursor for a system pointer; false for those drawn by the layer (icons,
+// documents and folders), which become colour cursors.
+bool SystemCursor(ULONG sptr, SDL_SystemCursor* out) {
+  *out = SDL_SYSTEM_CURSOR_ARROW;
   switch (sptr) {
-    case SPTR_TEXT: return SDL_SYSTEM_CURSOR_IBEAM;
-    case SPTR_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
+    case SPTR_ARROW: return true;
+    case SPTR_TEXT: *out = SDL_SYSTEM_CURSOR_IBEAM; return true;
+    case SPTR_WAIT: *out = SDL_SYSTEM_CURSOR_WAIT; return true;
     case SPTR_SIZE:
-    case SPTR_MOVE: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case SPTR_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case SPTR_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case SPTR_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case SPTR_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
-    case SPTR_ILLEGAL: return SDL_SYSTEM_CURSOR_NO;
-    default: return SDL_SYSTEM_CURSOR_ARROW;
+    case SPTR_MOVE: *out = SDL_SYSTEM_CURSOR_SIZEALL; return true;
+    case SPTR_SIZENWSE: *out = SDL_SYSTEM_CURSOR_SIZENWSE; return true;
+    case SPTR_SIZENESW: *out = SDL_SYSTEM_CURSOR_SIZENESW; return true;
+    case SPTR_SIZEWE: *out = SDL_SYSTEM_CURSOR_SIZEWE; return true;
+    case SPTR_SIZENS: *out = SDL_SYSTEM_CURSOR_SIZENS; return true;
+    case SPTR_ILLEGAL: *out = SDL_SYSTEM_CURSOR_NO; return true;
+    default: return false;
   }
 }
 
@@ -534,9 +538,11 @@ class SdlDriver : public ScreenDriver {
     }
     SDL_ShowCursor(SDL_ENABLE);
     const win::PointerImage& img = c.image;
-    if (img.argb.empty() || img.cx <= 0 || img.cy <= 0 || img.argb.size() < size_t(img.cx) * size_t(img.cy)) {
+    SDL_SystemCursor native = SDL_SYSTEM_CURSOR_ARROW;
+    const bool bad = img.cx <= 0 || img.cy <= 0 || img.argb.size() < size_t(img.cx) * size_t(img.cy);
+    if ((img.systemId && SystemCursor(img.systemId, &native)) || bad) {
       SDL_Cursor*& sc = systemCursors_[img.systemId];
-      if (!sc) sc = SDL_CreateSystemCursor(SystemCursor(img.systemId));
+      if (!sc) sc = SDL_CreateSystemCursor(native);
       if (sc) SDL_SetCursor(sc);
       return;
     }

@@ -144,13 +144,6 @@ void BlitRects(PresSpace* dst, const POINTL* pts, LONG lCount, POINTL srcOrigin,
   }
 }
 
-// The system pointers have no image of their own here: an arrow stands in for them.
-const char* const kArrow[] = {
-    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......",
-    "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWBBBBB.", "BWWBWWB.....",
-    "BWB.BWWB....", "BB..BWWB....", "B....BWWB...", ".....BWWB...", "......BB....",
-};
-
 }  // namespace
 }  // namespace pm::gpi
 
@@ -274,16 +267,9 @@ PM_EXTERN_C BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr,
     return FALSE;
   }
   // The pointer as 0xAARRGGBB pels, bottom row first.
-  LONG cx = img->cx, cy = img->cy;
-  std::vector<uint32_t> argb = img->argb;
-  if (argb.empty()) {
-    argb.assign(size_t(cx) * size_t(cy), 0);
-    const LONG rows = LONG(sizeof kArrow / sizeof kArrow[0]);
-    for (LONG r = 0; r < rows && r < cy; ++r)
-      for (LONG c = 0; kArrow[r][c] && c < cx; ++c)
-        if (kArrow[r][c] != '.')
-          argb[size_t(cy - 1 - r) * size_t(cx) + size_t(c)] = kArrow[r][c] == 'B' ? 0xFF000000u : 0xFFFFFFFFu;
-  }
+  const LONG cx = img->cx, cy = img->cy;
+  const std::vector<uint32_t>& argb = img->argb;
+  if (argb.size() < size_t(cx) * size_t(cy)) return FALSE;
   const int step = (fs & DP_MINI) ? 2 : 1;
   std::lock_guard g(GpiLock());
   PresSpace* ps = UsePS(hps);

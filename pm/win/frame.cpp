@@ -14,10 +14,7 @@
 #pragma weak WinRemoveSwitchEntry
 #endif
 
-// Icons come from the pointer loader and are drawn by the pointer drawing; without them a frame
-// has no icon.
-PM_EXTERN_C HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
-#pragma weak WinLoadPointer
+// Icons are drawn by the pointer drawing; without it a frame has no icon.
 #pragma weak WinDrawPointer
 
 namespace pm::frame {
@@ -93,7 +90,10 @@ void CreateControls(HWND frame, FrameData& fd, const char* title) {
     fd.accel = WinLoadAccelTable(hab, fd.hmod, fd.idResources);
     fd.ownsAccel = fd.accel != 0;
   }
-  if ((fcf & FCF_ICON) && WinLoadPointer) fd.icon = WinLoadPointer(HWND_DESKTOP, fd.hmod, fd.idResources);
+  if (fcf & FCF_ICON) {
+    fd.icon = WinLoadPointer(HWND_DESKTOP, fd.hmod, fd.idResources);
+    fd.loadedIcon = fd.icon;
+  }
 #ifdef PMFRAME_HAVE_SWITCHLIST
   if ((fcf & FCF_TASKLIST) && WinAddSwitchEntry) {
     SWCNTRL sw{};
@@ -335,6 +335,7 @@ void Destroy(HWND hwnd) {
   if (!fd) return;
   if (InMenuMode()) EndMenuMode();
   if (fd->ownsAccel) WinDestroyAccelTable(fd->accel);
+  if (fd->loadedIcon) WinDestroyPointer(fd->loadedIcon);
 #ifdef PMFRAME_HAVE_SWITCHLIST
   if (fd->hswitch && WinRemoveSwitchEntry) WinRemoveSwitchEntry(fd->hswitch);
 #endif

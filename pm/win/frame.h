@@ -14,6 +14,7 @@ struct FrameData {
   HACCEL accel = 0;
   bool ownsAccel = false;
   HPOINTER icon = 0;
+  HPOINTER loadedIcon = 0;  // the FCF_ICON icon, the frame's own until it is destroyed
   LHANDLE hswitch = 0;
   bool active = false;         // title bar shows activation
   bool wasMaximized = false;   // minimised from the maximised state: restoring maximises again

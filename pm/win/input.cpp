@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "backend/screen.h"
+#include "pm/pmbitmap.h"
 #include "core/clock.h"
 #include "core/error.h"
 #include "input.h"
@@ -270,6 +271,15 @@ const PointerImage* FindPointer(HPOINTER hptr) {
   return Pointers().Get(hptr);
 }
 
+bool SetPointerBitmaps(HPOINTER hptr, HBITMAP hbmPointer, HBITMAP hbmColor) {
+  Lock lk(Sys().lock);
+  PointerImage* p = Pointers().Get(hptr);
+  if (!p || p->hbmPointer) return false;
+  p->hbmPointer = hbmPointer;
+  p->hbmColor = hbmColor;
+  return true;
+}
+
 }  // namespace pm::win
 
 using namespace pm::win;
@@ -325,7 +335,7 @@ PM_EXTERN_C HPOINTER APIENTRY WinQuerySysPointer(HWND, LONG iptr, BOOL) {
   Lock lk(Sys().lock);
   if (!systemPointers[iptr]) {
     auto img = std::make_unique<PointerImage>();
-    img->systemId = ULONG(iptr);
+    DrawSystemPointer(ULONG(iptr), *img);
     systemPointers[iptr] = Pointers().Add(std::move(img));
   }
   return systemPointers[iptr];
@@ -358,13 +368,20 @@ PM_EXTERN_C BOOL APIENTRY WinShowPointer(HWND, BOOL fShow) {
 }
 
 PM_EXTERN_C BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
-  Lock lk(Sys().lock);
-  PointerImage* p = Pointers().Get(hptr);
-  if (!p || p->systemId) {
-    SetError(PMERR_INVALID_HPTR);
-    return FALSE;
+  HBITMAP bitmaps[2];
+  {
+    Lock lk(Sys().lock);
+    PointerImage* p = Pointers().Get(hptr);
+    if (!p || p->systemId) {
+      SetError(PMERR_INVALID_HPTR);
+      return FALSE;
+    }
+    bitmaps[0] = p->hbmPointer, bitmaps[1] = p->hbmColor;
+    if (Sys().pointer == hptr) Sys().pointer = 0;
+    Pointers().Remove(hptr);
   }
-  if (Sys().pointer == hptr) Sys().pointer = 0;
-  Pointers().Remove(hptr);
+  // The GPI lock comes before the system lock: the bitmaps go after it is released.
+  for (HBITMAP hbm : bitmaps)
+    if (hbm) GpiDeleteBitmap(hbm);
   return TRUE;
 }

@@ -26,11 +26,18 @@ void InjectKey(bool down, USHORT vk, USHORT ch, UCHAR scan);
 // Pointer shapes (the resource loader adds loaded pointers through RegisterPointer).
 struct PointerImage {
   LONG cx = 32, cy = 32;
-  LONG xHotspot = 0, yHotspot = 0;
+  LONG xHotspot = 0, yHotspot = 0;  // from the bottom left
   ULONG systemId = 0;  // SPTR_ value for system pointers
-  std::vector<uint32_t> argb;  // cx*cy pixels, bottom row first; empty for the built-in shapes
+  std::vector<uint32_t> argb;  // cx*cy pixels 0xAARRGGBB (A 0 or 255), bottom row first
+  // The bitmaps WinQueryPointerInfo hands out, made at the first query and kept with the pointer.
+  HBITMAP hbmPointer = 0, hbmColor = 0;
 };
 HPOINTER RegisterPointer(std::unique_ptr<PointerImage> image);
 const PointerImage* FindPointer(HPOINTER hptr);  // lock NOT held; valid until destroyed
+// The built-in shape of a system pointer or icon (SPTR_), with its hot spot.
+void DrawSystemPointer(ULONG sptr, PointerImage& out);
+// Records the info bitmaps of a pointer; false when the pointer is gone or already has them
+// (the caller then deletes its own).
+bool SetPointerBitmaps(HPOINTER hptr, HBITMAP hbmPointer, HBITMAP hbmColor);
 
 }  // namespace pm::win

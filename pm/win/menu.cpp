@@ -19,6 +19,16 @@ bool IsMenuWindow(HWND hwnd) { return hwnd && Menus().Get(hwnd) != nullptr; }
 
 bool IsVertical(const MenuData& md) { return !(md.style & (MS_ACTIONBAR | MS_TITLEBUTTON)); }
 
+bool IsConditional(HWND sub) { return sub && IsMenuWindow(sub) && (WinQueryWindowULong(sub, QWL_STYLE) & MS_CONDITIONALCASCADE); }
+
+int DefaultIndex(const MenuData& md) {
+  for (size_t i = 0; md.defaultId && i < md.items.size(); ++i)
+    if (md.items[i].id == md.defaultId) return int(i);
+  for (size_t i = 0; i < md.items.size(); ++i)
+    if (Hilitable(md.items[i])) return int(i);
+  return -1;
+}
+
 int IndexOfId(const MenuData& md, USHORT id) {
   for (size_t i = 0; i < md.items.size(); ++i)
     if (md.items[i].id == id) return int(i);
@@ -82,7 +92,7 @@ SIZEL MeasureItem(HWND menu, const MenuData& md, const MenuEntry& e, HPS hps, bo
   auto [label, key] = SplitTab(e.text);
   LONG h = std::max<LONG>(TextHeight(hps) + 4, Sv(SV_CYMENU) - 2);
   if (!vertical) return SIZEL{TextWidth(hps, label) + 2 * kPad, Sv(SV_CYMENU)};
-  LONG w = kCheck + TextWidth(hps, label) + kArrow + kPad;
+  LONG w = kCheck + TextWidth(hps, label) + kArrow + kPad + ((e.style & MIS_SUBMENU) && IsConditional(e.sub) ? 4 : 0);
   if (!key.empty()) w += 2 * kPad + TextWidth(hps, key);
   return SIZEL{w, h};
 }
@@ -179,8 +189,20 @@ void DrawEntry(HWND menu, MenuData& md, size_t index, HPS hps, USHORT oldAttr, b
     if (IsVertical(md)) {
       DrawTextLine(hps, label, r.xLeft + kCheck, r.yBottom, r.yTop, ink);
       if (!key.empty()) DrawTextLine(hps, key, r.xRight - kArrow - TextWidth(hps, key), r.yBottom, r.yTop, ink);
-      if (e.attr & MIA_CHECKED) DrawCheckMark(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + kCheck, r.yTop}, ink);
-      if (e.style & MIS_SUBMENU) DrawArrow(hps, RECTL{r.xRight - kArrow, r.yBottom, r.xRight, r.yTop}, 3, ink);
+      // The default item of a conditional cascade carries the check mark.
+      const bool isDefault = IsConditional(menu) && DefaultIndex(md) == int(index);
+      if ((e.attr & MIA_CHECKED) || isDefault) DrawCheckMark(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + kCheck, r.yTop}, ink);
+      if (e.style & MIS_SUBMENU) {
+        if (IsConditional(e.sub)) {  // the arrow is a button of its own
+          RECTL b = CascadeArrow(r);
+          b.yBottom += 1, b.yTop -= 1;
+          WinFillRect(hps, &b, SYSCLR_BUTTONMIDDLE);
+          Bevel(hps, b, 1, true);
+          DrawArrow(hps, RECTL{b.xLeft + 1, b.yBottom, b.xRight - 1, b.yTop}, 3, SYSCLR_MENUTEXT);
+        } else {
+          DrawArrow(hps, RECTL{r.xRight - kArrow, r.yBottom, r.xRight, r.yTop}, 3, ink);
+        }
+      }
     } else {
       DrawTextLine(hps, label, r.xLeft + kPad, r.yBottom, r.yTop, ink);
     }
@@ -249,6 +271,8 @@ MRESULT Remove(HWND menu, USHORT id, bool deep, bool destroy) {
 }
 
 }  // namespace
+
+RECTL CascadeArrow(const RECTL& item) { return RECTL{item.xRight - kArrow - 2, item.yBottom, item.xRight, item.yTop}; }
 
 bool FindItem(HWND menu, USHORT id, bool deep, Found* out) { return FindDeep(menu, id, deep, out, 0); }
 
@@ -488,6 +512,17 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         m = next;
       }
       return MRFROMSHORT(sel);
+    }
+    case MM_SETDEFAULTITEMID: {
+      int i = IndexOfId(*md, id);
+      if (i < 0) return MRFROMLONG(FALSE);
+      md->defaultId = id;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return MRFROMLONG(TRUE);
+    }
+    case MM_QUERYDEFAULTITEMID: {
+      int i = DefaultIndex(*md);
+      return MRFROMSHORT(i < 0 ? USHORT(0) : md->items[size_t(i)].id);
     }
     case MM_SELECTITEM: SelectItemMessage(hwnd, id, deep, SHORT2FROMMP(mp2) != 0); return MRFROMLONG(TRUE);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);

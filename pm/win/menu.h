@@ -23,6 +23,7 @@ struct MenuData {
   std::vector<MenuEntry> items;
   HWND restoreParent = 0;  // a shown pull-down or popup goes back here when it closes
   bool measured = false;   // a pull-down's items are placed for its present contents
+  USHORT defaultId = 0;    // MM_SETDEFAULTITEMID; 0: the first item
 };
 
 Records<MenuData>& Menus();
@@ -40,6 +41,11 @@ bool FindItem(HWND menu, USHORT id, bool deep, Found* out);
 int IndexOfId(const MenuData& md, USHORT id);
 
 HWND NoticeTarget(HWND menu);  // the first owner up the chain that is not a menu
+// Conditional cascades: a submenu with MS_CONDITIONALCASCADE opens only on its item's arrow; a
+// click elsewhere on the item runs the submenu's default item.
+bool IsConditional(HWND sub);
+int DefaultIndex(const MenuData& md);  // -1 for none
+RECTL CascadeArrow(const RECTL& item);  // the part of an item that opens a conditional cascade  // the first owner up the chain that is not a menu
 bool IsVertical(const MenuData& md);
 
 // Layout and drawing (menu.cpp).

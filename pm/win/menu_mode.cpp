@@ -180,8 +180,22 @@ void Pick(HWND menu, size_t index, bool mouse) {
   WinPostMsg(target, msg, MPFROMSHORT(e.id), MPFROM2SHORT(CMDSRC_MENU, mouse ? TRUE : FALSE));
 }
 
-// The pointer is over item `index` of `menu` (level `level` of the chain).
-void Track(HWND menu, int level, int index, bool press) {
+// A pull-down item whose cascade is conditional: it opens on its arrow only.
+bool ConditionalItem(const MenuData& md, const MenuEntry& e) {
+  return IsVertical(md) && (e.style & MIS_SUBMENU) && IsConditional(e.sub);
+}
+
+// Runs the default item of a conditional cascade, as a click on that item would.
+void PickDefault(const MenuEntry& e, bool mouse) {
+  auto sd = Menus().Get(e.sub);
+  if (!sd || (e.attr & MIA_DISABLED)) return;
+  int d = DefaultIndex(*sd);
+  if (d >= 0) Pick(e.sub, size_t(d), mouse);
+}
+
+// The pointer is over item `index` of `menu` (level `level` of the chain); onArrow when it is on
+// the item's cascade arrow.
+void Track(HWND menu, int level, int index, bool press, bool onArrow = false) {
   auto md = Menus().Get(menu);
   if (!md) return;
   int cur = Hilited(*md);
@@ -199,6 +213,7 @@ void Track(HWND menu, int level, int index, bool press) {
   // A bar item opens its pull-down when pressed, or when one was open already; a pull-down item
   // opens its cascade when the pointer rests on it.
   bool open = (e.style & MIS_SUBMENU) && (level > 0 || IsVertical(*md) || press || wasOpen);
+  if (ConditionalItem(*md, e)) open = press && onArrow;
   if (open) OpenSub(menu, index, false);
 }
 
@@ -208,6 +223,14 @@ MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
   int index = -1;
   HWND at = MenuAt(p, &index);
   int level = at ? LevelOf(at) : -1;
+  bool onArrow = false;
+  if (at && index >= 0)
+    if (auto amd = Menus().Get(at)) {
+      POINTL q = p;
+      WinMapWindowPoints(HWND_DESKTOP, at, &q, 1);
+      RECTL a = CascadeArrow(amd->items[size_t(index)].rc);
+      onArrow = q.x >= a.xLeft && q.x < a.xRight && q.y >= a.yBottom && q.y < a.yTop;
+    }
   switch (msg) {
     case WM_MOUSEMOVE:
       if (M().pressed) M().moved = true;
@@ -233,7 +256,7 @@ MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
       M().pressed = true;
       M().moved = false;
       M().toggleOff = level == 0 && md && index >= 0 && Hilited(*md) == index && !M().open.empty();
-      Track(at, level, index, true);
+      Track(at, level, index, true, onArrow);
       return MRFROMLONG(TRUE);
     }
     case WM_BUTTON1UP:
@@ -246,7 +269,11 @@ MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
       }
       auto md = Menus().Get(at);
       if (!md || index < 0) return MRFROMLONG(TRUE);
-      const MenuEntry& e = md->items[size_t(index)];
+      const MenuEntry e = md->items[size_t(index)];
+      if (ConditionalItem(*md, e)) {
+        if (!onArrow && Hilited(*md) == index) PickDefault(e, true);
+        return MRFROMLONG(TRUE);
+      }
       if (e.style & MIS_SUBMENU) {
         if (toggle && !moved) EndMenuMode();
         return MRFROMLONG(TRUE);
@@ -313,8 +340,10 @@ void AlongBar(int step) {
 void Activate(HWND menu, int index) {
   auto md = Menus().Get(menu);
   if (!md || index < 0) return;
-  const MenuEntry& e = md->items[size_t(index)];
-  if (e.style & MIS_SUBMENU) {
+  const MenuEntry e = md->items[size_t(index)];
+  if (ConditionalItem(*md, e)) {
+    PickDefault(e, false);
+  } else if (e.style & MIS_SUBMENU) {
     int level = LevelOf(menu);
     if (level >= 0) CloseFrom(size_t(level));
     OpenSub(menu, index, true);

@@ -20,9 +20,9 @@ MenuTpl TwoMenus() {
 
 class MenuTest : public FrameTest {
  protected:
-  HWND FrameWithBar(Rec& client, HWND* bar) {
+  HWND FrameWithBar(Rec& client, HWND* bar, const MenuTpl& tpl = TwoMenus()) {
     HWND f = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER, client, 40, 40, 400, 300);
-    auto bytes = TwoMenus().Bytes();
+    auto bytes = tpl.Bytes();
     *bar = WinCreateMenu(f, bytes.data());
     WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
     Show(f);
@@ -203,6 +203,75 @@ TEST_F(MenuTest, PickingWithTheKeyboard) {
   pm::test::PressKey(VK_ESC);
   pm::test::RunUntilIdle();
   EXPECT_FALSE(WinIsWindowVisible(sysSub));
+  WinDestroyWindow(f);
+}
+
+TEST_F(MenuTest, ConditionalCascadeOpensOnItsArrowAndRunsItsDefault) {
+  Rec& client = NewRec("client");
+  HWND bar;
+  MenuTpl tpl{{Sub(100, "~File", {Text(110, "~Open"), Sub(120, "~Zoom", {Text(121, "~Fit"), Text(122, "~Half")}),
+                                  Text(111, "E~xit")})}};
+  HWND f = FrameWithBar(client, &bar, tpl);
+  HWND file = SubOf(bar, 100), zoom = SubOf(bar, 120);
+  ASSERT_NE(zoom, 0u);
+  WinSetWindowBits(zoom, QWL_STYLE, MS_CONDITIONALCASCADE, MS_CONDITIONALCASCADE);
+  // The default is the first item until one is set; an unknown id changes nothing.
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(zoom, MM_QUERYDEFAULTITEMID, nullptr, nullptr)), 121);
+  EXPECT_TRUE(WinSendMsg(zoom, MM_SETDEFAULTITEMID, MPFROMSHORT(122), nullptr));
+  EXPECT_FALSE(WinSendMsg(zoom, MM_SETDEFAULTITEMID, MPFROMSHORT(999), nullptr));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(zoom, MM_QUERYDEFAULTITEMID, nullptr, nullptr)), 122);
+  Watch(client);
+  auto openFile = [&] {
+    POINTL p = ItemPoint(bar, 100);
+    pm::test::Click(p.x, p.y);
+    pm::test::RunUntilIdle();
+    ASSERT_TRUE(WinIsWindowVisible(file));
+  };
+  auto arrowOf = [&](USHORT id) {
+    RECTL r{};
+    WinSendMsg(file, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+    return ScreenPoint(file, r.xRight - 6, (r.yBottom + r.yTop) / 2);
+  };
+  // Resting on the item opens nothing; a click on its text runs the default item.
+  openFile();
+  POINTL item = ItemPoint(file, 120);
+  pm::test::MouseMove(item.x - 20, item.y);
+  pm::test::RunUntilIdle();
+  EXPECT_FALSE(WinIsWindowVisible(zoom));
+  Take();
+  pm::test::Click(item.x - 20, item.y);
+  pm::test::RunUntilIdle();
+  EXPECT_EQ(Take(), (Log{"MENUSELECT 122 pick", "MENUSELECT 65535", "COMMAND 122"}));
+  EXPECT_FALSE(WinIsWindowVisible(file));
+  // A click on the arrow opens the submenu, whose items are picked as usual.
+  openFile();
+  POINTL arrow = arrowOf(120);
+  pm::test::MouseMove(arrow.x, arrow.y);
+  pm::test::Click(arrow.x, arrow.y);
+  pm::test::RunUntilIdle();
+  ASSERT_TRUE(WinIsWindowVisible(zoom));
+  POINTL fit = ItemPoint(zoom, 121);
+  pm::test::MouseMove(fit.x, fit.y);
+  pm::test::Click(fit.x, fit.y);
+  pm::test::RunUntilIdle();
+  Log got = Take();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "COMMAND 121");
+  // Keyboard: Enter and the mnemonic run the default, Right opens the submenu.
+  const std::pair<std::vector<std::pair<USHORT, USHORT>>, std::string> keys[] = {
+      {{{VK_DOWN, 0}, {VK_DOWN, 0}, {VK_ENTER, 0}}, "COMMAND 122"},
+      {{{0, 'z'}}, "COMMAND 122"},
+      {{{VK_DOWN, 0}, {VK_DOWN, 0}, {VK_RIGHT, 0}, {VK_ENTER, 0}}, "COMMAND 121"},
+  };
+  for (const auto& [seq, want] : keys) {
+    openFile();
+    Take();
+    for (auto [vk, ch] : seq) pm::test::PressKey(vk, ch);
+    pm::test::RunUntilIdle();
+    got = Take();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), want);
+  }
   WinDestroyWindow(f);
 }
 

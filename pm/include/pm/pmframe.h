@@ -226,6 +226,8 @@ typedef struct _SBCDATA {
 #define MM_SETITEMATTR 0x0192
 #define MM_ISITEMVALID 0x0193
 #define MM_QUERYITEMRECT 0x0194
+#define MM_QUERYDEFAULTITEMID 0x0431
+#define MM_SETDEFAULTITEMID 0x0432
 #endif
 
 // The item handle (hItem) holds a bitmap handle, a pointer or the owner's value: pointer-sized.

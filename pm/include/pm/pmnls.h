@@ -38,3 +38,16 @@ typedef struct _COUNTRYINFO {
 // system profile file sets on top). ERROR_NLS_TABLE_TRUNCATED when cb is below the record's size
 // (what fits is filled), ERROR_NLS_NO_CTRY_CODE for a country other than the current one.
 PM_EXTERN_C APIRET APIENTRY DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRYINFO pci, PULONG pcbActual);
+
+// National comparison and case mapping of the window system. Code page 0 is the process code page
+// (850); 819 and 1004 are Latin-1. WinCompareStrings orders by letters first (accents and case
+// decide only between otherwise equal texts) and answers WCS_EQ only for identical bytes.
+#ifndef WCS_ERROR
+#define WCS_ERROR 0
+#define WCS_EQ 1
+#define WCS_LT 2
+#define WCS_GT 3
+#endif
+PM_EXTERN_C ULONG APIENTRY WinCompareStrings(HAB hab, ULONG idcp, ULONG idcc, PCSZ psz1, PCSZ psz2, ULONG reserved);
+// Upper-cases psz in place; the length of the text.
+PM_EXTERN_C ULONG APIENTRY WinUpper(HAB hab, ULONG idcp, ULONG idcc, PSZ psz);

@@ -799,6 +799,21 @@ PM_EXTERN_C BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
 PM_EXTERN_C HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop);
 PM_EXTERN_C BOOL APIENTRY WinShowPointer(HWND hwndDesktop, BOOL fShow);
 PM_EXTERN_C BOOL APIENTRY WinDestroyPointer(HPOINTER hptr);
+PM_EXTERN_C HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+
+// What WinQueryPointerInfo gives: the hot spot from the bottom left, hbmPointer the 1-bit AND
+// mask (top half, 1 where transparent) over the XOR mask (bottom half), hbmColor the colours.
+// The bitmaps belong to the pointer.
+typedef struct _POINTERINFO {
+  ULONG fPointer;
+  LONG xHotspot;
+  LONG yHotspot;
+  HBITMAP hbmPointer;
+  HBITMAP hbmColor;
+  HBITMAP hbmMiniPointer;
+  HBITMAP hbmMiniColor;
+} POINTERINFO, *PPOINTERINFO;
+PM_EXTERN_C BOOL APIENTRY WinQueryPointerInfo(HPOINTER hptr, PPOINTERINFO pPointerInfo);
 
 PM_EXTERN_C ULONG APIENTRY WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
 PM_EXTERN_C BOOL APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);

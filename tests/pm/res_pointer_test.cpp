@@ -1,0 +1,104 @@
+// Pointers and icons from resources and the system's own: images, hot spots, the info bitmaps,
+// drawing, and the shapes of the system pointers.
+#include <map>
+
+#include "frame_testutil.h"
+#include "gpi_testutil.h"
+
+using namespace frametest;
+using gpitest::MemPS;
+
+namespace {
+
+constexpr ULONG kQuadrant = 5;  // 16 x 16: lower left red, the rest blue, the right column clear
+
+class PointerTest : public FrameTest {};
+
+TEST_F(PointerTest, LoadedPointerKeepsItsImageAndHotSpot) {
+  HPOINTER p = WinLoadPointer(HWND_DESKTOP, 0, kQuadrant);
+  ASSERT_NE(p, 0u);
+  MemPS m(hab, 20, 20, 24);
+  m.Clear(CLR_GREEN);
+  ASSERT_TRUE(WinDrawPointer(m.hps, 2, 2, p, DP_NORMAL));
+  auto px = m.Read();
+  const struct {
+    LONG x, y;
+    uint32_t rgb;
+  } pels[] = {{2, 2, 0xFF0000}, {9, 9, 0xFF0000}, {10, 2, 0x0000FF}, {2, 17, 0x0000FF}, {16, 9, 0x0000FF},
+              {17, 9, 0x00FF00}, {1, 1, 0x00FF00}, {18, 18, 0x00FF00}};
+  for (const auto& e : pels) EXPECT_EQ(m.At(px, e.x, e.y), e.rgb) << e.x << "," << e.y;
+
+  POINTERINFO pi{};
+  ASSERT_TRUE(WinQueryPointerInfo(p, &pi));
+  EXPECT_EQ(pi.fPointer, ULONG(TRUE));
+  EXPECT_EQ(pi.xHotspot, 3);
+  EXPECT_EQ(pi.yHotspot, 12);
+  // The colour bitmap holds the image; the mask is the AND half (1 where clear) over the XOR half.
+  POINTERINFO again{};
+  WinQueryPointerInfo(p, &again);
+  EXPECT_EQ(again.hbmColor, pi.hbmColor);  // the pointer's own, not a copy per query
+  MemPS c(hab, 16, 32, 24);
+  c.Clear(CLR_GREEN);
+  POINTL at{0, 0};
+  ASSERT_TRUE(WinDrawBitmap(c.hps, pi.hbmColor, nullptr, &at, 0, 0, DBM_NORMAL));
+  ASSERT_TRUE(WinDrawBitmap(c.hps, pi.hbmPointer, nullptr, &at, CLR_WHITE, CLR_BLACK, DBM_NORMAL));
+  px = c.Read();
+  EXPECT_EQ(c.At(px, 15, 20), 0xFFFFFFu);  // AND half, clear column
+  EXPECT_EQ(c.At(px, 3, 20), 0x000000u);   // AND half, opaque
+  EXPECT_EQ(c.At(px, 15, 3), 0x000000u);   // XOR half
+  BITMAPINFOHEADER2 h{};
+  h.cbFix = sizeof h;
+  GpiQueryBitmapInfoHeader(pi.hbmPointer, &h);
+  EXPECT_EQ(h.cx, 16u);
+  EXPECT_EQ(h.cy, 32u);
+  EXPECT_EQ(h.cBitCount, 1);
+
+  EXPECT_TRUE(WinSetPointer(HWND_DESKTOP, p));
+  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), p);
+  EXPECT_TRUE(WinDestroyPointer(p));
+  EXPECT_FALSE(WinQueryPointerInfo(p, &pi));
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(hab)), ULONG(PMERR_INVALID_HPTR));
+  EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, 0, 999), 0u);
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(hab)), ULONG(PMERR_RESOURCE_NOT_FOUND));
+}
+
+TEST_F(PointerTest, SystemPointersHaveShapesAndHotSpotsOfTheirOwn) {
+  const struct {
+    LONG id;
+    LONG hx, hy;
+  } table[] = {{SPTR_ARROW, 0, 31},     {SPTR_TEXT, 15, 15},       {SPTR_WAIT, 15, 16},     {SPTR_MOVE, 15, 16},
+               {SPTR_SIZENWSE, 15, 16}, {SPTR_SIZENESW, 15, 16},   {SPTR_SIZEWE, 15, 16},   {SPTR_SIZENS, 15, 16},
+               {SPTR_ILLEGAL, 15, 16},  {SPTR_APPICON, 15, 16},    {SPTR_ICONINFORMATION, 15, 16},
+               {SPTR_ICONQUESTION, 15, 16}, {SPTR_ICONERROR, 15, 16}, {SPTR_ICONWARNING, 15, 16},
+               {SPTR_FILE, 15, 16},     {SPTR_FOLDER, 15, 16},     {SPTR_MULTFILE, 15, 16}, {SPTR_PROGRAM, 15, 16}};
+  std::map<std::vector<uint32_t>, LONG> seen;
+  for (const auto& t : table) {
+    HPOINTER p = WinQuerySysPointer(HWND_DESKTOP, t.id, FALSE);
+    ASSERT_NE(p, 0u) << t.id;
+    POINTERINFO pi{};
+    ASSERT_TRUE(WinQueryPointerInfo(p, &pi));
+    EXPECT_EQ(pi.xHotspot, t.hx) << t.id;
+    EXPECT_EQ(pi.yHotspot, t.hy) << t.id;
+    MemPS m(hab, 32, 32, 24);
+    m.Clear(CLR_RED);
+    ASSERT_TRUE(WinDrawPointer(m.hps, 0, 0, p, DP_NORMAL));
+    auto px = m.Read();
+    // Legible: dark and light pels both, and background left around the shape.
+    size_t dark = 0, clear = 0;
+    for (uint32_t v : px) dark += v == 0, clear += v == 0xFF0000;
+    EXPECT_GT(dark, 8u) << t.id;
+    EXPECT_GT(clear, 32u) << t.id;
+    auto [it, fresh] = seen.emplace(px, t.id);
+    EXPECT_TRUE(fresh) << t.id << " looks like " << it->second;
+    EXPECT_FALSE(WinDestroyPointer(p));  // the system's, not the program's
+  }
+  // Minimised drawing halves the pointer.
+  MemPS m(hab, 32, 32, 24);
+  m.Clear(CLR_RED);
+  WinDrawPointer(m.hps, 0, 0, WinQuerySysPointer(HWND_DESKTOP, SPTR_ICONERROR, FALSE), DP_MINI);
+  auto px = m.Read();
+  EXPECT_NE(m.At(px, 8, 8), 0xFF0000u);
+  EXPECT_EQ(m.At(px, 24, 24), 0xFF0000u);
+}
+
+}  // namespace
