@@ -1,4 +1,6 @@
 // The headless driver: a memory framebuffer and no input but what the test API injects.
+#include <mutex>
+
 #include "screen.h"
 
 namespace pm::backend {
@@ -14,9 +16,23 @@ class HeadlessDriver : public ScreenDriver {
     RECTL r;
     fb_.TakeDirty(&r);
   }
+  void SetPointerShape(uintptr_t hptr) override {
+    std::lock_guard g(pointerLock_);
+    pointer_.shape = hptr;
+  }
+  void ShowPointer(bool shown) override {
+    std::lock_guard g(pointerLock_);
+    pointer_.shown = shown;
+  }
+  PointerState Pointer() const override {
+    std::lock_guard g(pointerLock_);
+    return pointer_;
+  }
 
  private:
   gpi::Surface fb_;
+  mutable std::mutex pointerLock_;
+  PointerState pointer_;
 };
 
 }  // namespace

@@ -34,6 +34,14 @@ class ScreenDriver {
   // Wakes a PumpEvents wait from another thread.
   virtual void Wake() {}
   virtual void SetPointerShape(uintptr_t hptr) { (void)hptr; }
+  // WinShowPointer's level reached 0 (shown) or left it (hidden).
+  virtual void ShowPointer(bool shown) { (void)shown; }
+  // What the driver was last told about the pointer (the test API reads it).
+  struct PointerState {
+    uintptr_t shape = 0;
+    bool shown = true;
+  };
+  virtual PointerState Pointer() const { return {}; }
 };
 
 std::unique_ptr<ScreenDriver> CreateHeadless(const ScreenSpec& spec);

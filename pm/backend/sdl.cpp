@@ -209,15 +209,28 @@ class SdlDriver : public ScreenDriver {
     if (const win::PointerImage* img = hptr ? win::FindPointer(hptr) : nullptr) c.image = *img;
     {
       std::lock_guard g(cursorLock_);
+      c.shown = cursor_.shown;
       cursor_ = std::move(c);
     }
     Push(kCursor);
+  }
+  void ShowPointer(bool shown) override {
+    {
+      std::lock_guard g(cursorLock_);
+      cursor_.shown = shown;
+    }
+    Push(kCursor);
+  }
+  PointerState Pointer() const override {
+    std::lock_guard g(cursorLock_);
+    return PointerState{cursor_.hptr, cursor_.shown};
   }
 
  private:
   struct Cursor {
     uintptr_t hptr = 0;
     win::PointerImage image;
+    bool shown = true;
   };
 
   struct Task {
@@ -532,7 +545,7 @@ class SdlDriver : public ScreenDriver {
       std::lock_guard g(cursorLock_);
       c = cursor_;
     }
-    if (!c.hptr) {
+    if (!c.hptr || !c.shown) {
       SDL_ShowCursor(SDL_DISABLE);
       return;
     }
@@ -589,7 +602,7 @@ class SdlDriver : public ScreenDriver {
   std::string error_;
   std::atomic<Uint32> eventType_{0};
   std::atomic<bool> presentPending_{false};
-  std::mutex cursorLock_;
+  mutable std::mutex cursorLock_;
   Cursor cursor_;
   std::mutex tasksLock_;
   std::deque<std::shared_ptr<Task>> tasks_;

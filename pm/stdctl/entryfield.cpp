@@ -29,6 +29,8 @@ struct Entry {
   bool changed = false;
   bool insert = true;
   bool tracking = false;
+  bool caretOn = false;        // the blinking caret's phase while the field has the focus
+  RECTL caret{0, 0, 0, 0};     // where it was last drawn
 };
 
 LONG SelMin(const Entry* e) { return std::min(e->anchor, e->cursor); }
@@ -98,11 +100,23 @@ LONG CharAt(HWND h, const Entry* e, LONG x) {
   return best;
 }
 
+// The caret blinks at the system's rate while the field has the focus; a move or an edit shows
+// it at once and starts the blink over.
+void StartCaret(HWND h, Entry* e) {
+  e->caretOn = true;
+  WinStartTimer(WinQueryAnchorBlock(h), h, TID_CURSOR, ULONG(WinQuerySysValue(HWND_DESKTOP, SV_CURSORRATE)));
+}
+void StopCaret(HWND h, Entry* e) {
+  e->caretOn = false;
+  WinStopTimer(WinQueryAnchorBlock(h), h, TID_CURSOR);
+}
+
 void MoveCursor(HWND h, Entry* e, LONG to, bool extend) {
   to = std::clamp<LONG>(to, 0, LONG(e->text.size()));
   e->cursor = to;
   if (!extend) e->anchor = to;
   ShowCursor(h, e);
+  if (HasFocus(h)) StartCaret(h, e);
   Redraw(h);
 }
 
@@ -124,6 +138,7 @@ bool Replace(HWND h, Entry* e, std::string ins, bool typed) {
   e->cursor = e->anchor = lo + LONG(ins.size());
   e->changed = true;
   ShowCursor(h, e);
+  if (HasFocus(h)) StartCaret(h, e);
   Redraw(h);
   Notify(h, EN_CHANGE);
   return true;
@@ -220,7 +235,8 @@ void Paint(HWND h, Entry* e) {
   }
   if (focus && e->cursor >= e->first) {
     LONG x = origin + GapX(hps, shown, e->first, e->cursor);
-    Fill(hps, RECTL{x, base - m.descender, x + (e->insert ? 1 : 2), base + m.ascender}, SYSCLR_WINDOWTEXT);
+    e->caret = RECTL{x, base - m.descender, x + (e->insert ? 1 : 2), base + m.ascender};
+    if (e->caretOn) Fill(hps, e->caret, SYSCLR_WINDOWTEXT);
   }
 }
 
@@ -301,6 +317,7 @@ MRESULT EXPENTRY EntryFieldProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     }
     case WM_DESTROY:
+      WinStopTimer(WinQueryAnchorBlock(h), h, TID_CURSOR);
       DetachState<Entry>(h);
       return nullptr;
     default: break;
@@ -361,8 +378,19 @@ MRESULT EXPENTRY EntryFieldProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(TRUE);
 
     case WM_SETFOCUS:
+      if (SHORT1FROMMP(mp2)) StartCaret(h, e);
+      else StopCaret(h, e);
       Redraw(h);
       Notify(h, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS);
+      return nullptr;
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) != TID_CURSOR) return WinDefWindowProc(h, msg, mp1, mp2);
+      if (!HasFocus(h)) {
+        StopCaret(h, e);
+      } else {
+        e->caretOn = !e->caretOn;
+        WinInvalidateRect(h, &e->caret, FALSE);
+      }
       return nullptr;
 
     case WM_ENABLE:

@@ -1,7 +1,9 @@
 // WC_STATIC: text with DT_ alignment, rectangles and frames, group boxes, bitmaps and icons.
 #include <algorithm>
+#include <cstdlib>
 
 #include "ctl.h"
+#include "win/dlg_internal.h"
 
 #pragma weak WinDrawBitmap
 #pragma weak WinDrawPointer
@@ -11,9 +13,37 @@ namespace {
 
 struct Static {
   LHANDLE handle = 0;  // SS_BITMAP: a bitmap, SS_ICON / SS_SYSICON: a pointer
+  HBITMAP loadedBitmap = 0;  // what the control loaded for a text "#n", freed with it
+  HPOINTER loadedPointer = 0;
 };
 
 ULONG Kind(HWND h) { return Style(h) & 0x7f & ~ULONG(SS_AUTOSIZE); }
+
+// A picture static whose text is "#n" shows resource n of the module its dialog template came
+// from (a system pointer for SS_SYSICON); an empty control takes the picture's size.
+void LoadPicture(HWND h, Static* st) {
+  const ULONG kind = Kind(h);
+  if (kind != SS_ICON && kind != SS_SYSICON && kind != SS_BITMAP) return;
+  const std::string text = WindowText(h);
+  if (text.size() < 2 || text[0] != '#') return;
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(text.c_str() + 1, &end, 10);
+  if (*end || id == 0 || id > 0xFFFF) return;
+  SIZEL size{WinQuerySysValue(HWND_DESKTOP, SV_CXICON), WinQuerySysValue(HWND_DESKTOP, SV_CYICON)};
+  if (kind == SS_SYSICON) {
+    st->handle = WinQuerySysPointer(HWND_DESKTOP, LONG(id), FALSE);
+  } else if (kind == SS_ICON) {
+    st->handle = st->loadedPointer = WinLoadPointer(HWND_DESKTOP, dlg::TemplateModule(), id);
+  } else {
+    st->handle = st->loadedBitmap = GpiLoadBitmap(0, dlg::TemplateModule(), id, 0, 0);
+    BITMAPINFOHEADER2 bh{};
+    bh.cbFix = sizeof bh;
+    if (st->handle && GpiQueryBitmapInfoHeader(st->loadedBitmap, &bh)) size = SIZEL{LONG(bh.cx), LONG(bh.cy)};
+  }
+  SWP pos;
+  WinQueryWindowPos(h, &pos);
+  if (st->handle && pos.cx <= 0 && pos.cy <= 0) WinSetWindowPos(h, 0, 0, 0, size.cx, size.cy, SWP_SIZE);
+}
 
 void Paint(HWND h, const Static* st) {
   Painter p(h);
@@ -79,9 +109,15 @@ void Paint(HWND h, const Static* st) {
 MRESULT EXPENTRY StaticProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Static* st = StateOf<Static>(h);
   switch (msg) {
-    case WM_CREATE:
-      return MRFROMLONG(AttachState<Static>(h) ? FALSE : TRUE);
+    case WM_CREATE: {
+      Static* made = AttachState<Static>(h);
+      if (!made) return MRFROMLONG(TRUE);
+      LoadPicture(h, made);
+      return MRFROMLONG(FALSE);
+    }
     case WM_DESTROY:
+      if (st && st->loadedBitmap) GpiDeleteBitmap(st->loadedBitmap);
+      if (st && st->loadedPointer) WinDestroyPointer(st->loadedPointer);
       DetachState<Static>(h);
       return nullptr;
     default: break;

@@ -98,6 +98,12 @@ uint32_t Now() { return core::ClockMs(); }
 
 int ScreenWidth() { return backend::Screen().Framebuffer().Width(); }
 int ScreenHeight() { return backend::Screen().Framebuffer().Height(); }
+HPOINTER ScreenPointer(bool* shown) {
+  backend::ScreenDriver::PointerState st = backend::Screen().Pointer();
+  if (shown) *shown = st.shown;
+  return HPOINTER(st.shape);
+}
+
 int ScreenBits() { return backend::Screen().Framebuffer().Bits() == 8 ? 8 : 24; }
 
 uint32_t ReadRawPixel(LONG x, LONG y) {

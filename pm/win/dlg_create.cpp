@@ -94,7 +94,11 @@ bool CreateChildren(HWND hwndParent, const res::DialogItem& item, CharBox box) {
   return true;
 }
 
+thread_local HMODULE templateModule = 0;
+
 }  // namespace
+
+HMODULE TemplateModule() { return templateModule; }
 
 bool WithState(HWND hwnd, const std::function<void(DlgState&)>& fn) {
   std::lock_guard g(StateLock());
@@ -191,7 +195,11 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& ro
     st.frameProc = ci.pfnWindowProc ? ci.pfnWindowProc : WinDefWindowProc;
     States()[dlg] = st;
   }
-  if (!CreateChildren(dlg, root, box)) {
+  const HMODULE outerModule = templateModule;
+  templateModule = hmod;
+  const bool made = CreateChildren(dlg, root, box);
+  templateModule = outerModule;
+  if (!made) {
     const ERRORID err = WinGetLastError(0);
     DropState(dlg);
     WinDestroyWindow(dlg);

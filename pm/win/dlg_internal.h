@@ -50,6 +50,10 @@ inline LONG UnitsToPelsY(LONG units, CharBox box) { return units * box.cy / 8; }
 HWND CreateDialog(HWND parent, HWND owner, PFNWP proc, const res::DialogItem& root, HMODULE hmod, USHORT id,
                   PVOID createParams, const std::function<void(HWND)>& beforeInit = {});
 
+// The module whose template is being made into windows on this thread (0 outside CreateDialog):
+// icon and bitmap statics load their pictures from it.
+HMODULE TemplateModule();
+
 // A template item built in code (message box, file dialog).
 res::DialogItem Item(uint32_t classAtom, const std::string& text, uint16_t id, int16_t x, int16_t y, int16_t cx,
                      int16_t cy, uint32_t style);

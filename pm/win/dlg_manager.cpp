@@ -121,9 +121,43 @@ void MoveDefaultEmphasis(HWND dlg) {
   WithState(dlg, [want](DlgState& s) { s.defaultNow = want; });
 }
 
+// Mnemonics: Alt with a character, or a plain character the focus item passed on (entry fields
+// keep theirs), goes to the next item after the focus that matches it (WM_MATCHMNEMONIC), so
+// pressing it again moves on to the next item with the same mnemonic. A matching label gives the
+// focus to the item after it; buttons are pressed.
+bool MnemonicKey(HWND dlg, USHORT fs, USHORT ch) {
+  if ((fs & (KC_KEYUP | KC_CTRL)) || !(fs & KC_CHAR) || ch <= ' ' || ch > 0xff) return false;
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  HWND focusItem = focus && WinIsChild(focus, dlg) ? ItemOf(dlg, focus) : 0;
+  if (!(fs & KC_ALT) && focusItem && (DlgCode(focusItem) & (DLGC_ENTRYFIELD | DLGC_MLE))) return false;
+  const std::vector<HWND> items = Items(dlg);
+  const int n = int(items.size()), from = IndexOf(items, focusItem);
+  for (int k = 1; k <= n; ++k) {
+    const int j = from < 0 ? k - 1 : (from + k) % n;
+    HWND h = items[size_t(j)];
+    if (!Usable(h) || !WinSendMsg(h, WM_MATCHMNEMONIC, MPFROMSHORT(ch), nullptr)) continue;
+    const ULONG code = DlgCode(h);
+    if (code & DLGC_STATIC) {
+      for (int m = 1; m < n; ++m) {
+        HWND t = items[size_t((j + m) % n)];
+        if (Usable(t) && !(DlgCode(t) & DLGC_STATIC)) {
+          WinSetFocus(HWND_DESKTOP, t);
+          break;
+        }
+      }
+      return true;
+    }
+    WinSetFocus(HWND_DESKTOP, h);
+    if (code & (DLGC_PUSHBUTTON | DLGC_CHECKBOX | DLGC_RADIOBUTTON)) PressButton(h);
+    return true;
+  }
+  return false;
+}
+
 // The dialog manager's keys; false passes the key on.
 bool DialogKey(HWND dlg, MPARAM mp1, MPARAM mp2) {
   const USHORT fs = SHORT1FROMMP(mp1);
+  if (MnemonicKey(dlg, fs, SHORT1FROMMP(mp2))) return true;
   if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY)) return false;
   if (fs & (KC_ALT | KC_CTRL)) return false;
   const USHORT vk = SHORT2FROMMP(mp2);

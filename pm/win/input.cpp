@@ -361,9 +361,15 @@ PM_EXTERN_C HPOINTER APIENTRY WinQueryPointer(HWND) {
 }
 
 PM_EXTERN_C BOOL APIENTRY WinShowPointer(HWND, BOOL fShow) {
-  Lock lk(Sys().lock);
-  Sys().pointerLevel += fShow ? -1 : 1;
-  if (Sys().pointerLevel < 0) Sys().pointerLevel = 0;
+  bool was, now;
+  {
+    Lock lk(Sys().lock);
+    was = Sys().pointerLevel == 0;
+    Sys().pointerLevel += fShow ? -1 : 1;
+    if (Sys().pointerLevel < 0) Sys().pointerLevel = 0;
+    now = Sys().pointerLevel == 0;
+  }
+  if (was != now) pm::backend::Screen().ShowPointer(now);
   return TRUE;
 }
 

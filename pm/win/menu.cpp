@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "input.h"
+
 // Bitmap items are drawn by the bitmap code when it is there.
 #pragma weak WinDrawBitmap
 
@@ -74,6 +76,28 @@ OWNERITEM OwnerItem(HWND menu, const MenuEntry& e, HPS hps) {
   return oi;
 }
 
+// The size of a bitmap item's picture: a bitmap, or with MIS_STATIC a pointer; 0 when it has none.
+SIZEL PictureSize(const MenuEntry& e) {
+  if (!e.hItem) return SIZEL{0, 0};
+  if (e.style & MIS_STATIC) {
+    const win::PointerImage* p = win::FindPointer(HPOINTER(e.hItem));
+    return p ? SIZEL{p->cx, p->cy} : SIZEL{0, 0};
+  }
+  BITMAPINFOHEADER2 h{};
+  h.cbFix = sizeof h;
+  if (!GpiQueryBitmapInfoHeader(HBITMAP(e.hItem), &h)) return SIZEL{0, 0};
+  return SIZEL{LONG(h.cx), LONG(h.cy)};
+}
+
+void DrawPicture(HPS hps, const MenuEntry& e, LONG x, LONG y) {
+  if (e.style & MIS_STATIC) {
+    WinDrawPointer(hps, x, y, HPOINTER(e.hItem), DP_NORMAL);
+  } else if (WinDrawBitmap) {
+    POINTL at{x, y};
+    WinDrawBitmap(hps, HBITMAP(e.hItem), nullptr, &at, 0, 0, DBM_NORMAL);
+  }
+}
+
 SIZEL MeasureItem(HWND menu, const MenuData& md, const MenuEntry& e, HPS hps, bool vertical) {
   if (e.style & (MIS_SEPARATOR | MIS_BREAKSEPARATOR)) return SIZEL{vertical ? 0 : 2 * kPad, vertical ? 6 : Sv(SV_CYMENU)};
   if (e.style & MIS_OWNERDRAW) {
@@ -88,7 +112,11 @@ SIZEL MeasureItem(HWND menu, const MenuData& md, const MenuEntry& e, HPS hps, bo
     return SIZEL{std::max<LONG>(w, 1), std::max<LONG>(h, 1)};
   }
   (void)md;
-  if (e.style & MIS_BITMAP) return SIZEL{Sv(SV_CYMENU) + 4, Sv(SV_CYMENU)};
+  if (e.style & MIS_BITMAP) {
+    SIZEL pic = PictureSize(e);
+    if (pic.cx <= 0) return SIZEL{Sv(SV_CYMENU) + 4, Sv(SV_CYMENU)};
+    return SIZEL{pic.cx + (vertical ? kCheck + kArrow : 4), std::max<LONG>(pic.cy + 4, vertical ? 0 : Sv(SV_CYMENU))};
+  }
   auto [label, key] = SplitTab(e.text);
   LONG h = std::max<LONG>(TextHeight(hps) + 4, Sv(SV_CYMENU) - 2);
   if (!vertical) return SIZEL{TextWidth(hps, label) + 2 * kPad, Sv(SV_CYMENU)};
@@ -163,9 +191,8 @@ void DrawEntry(HWND menu, MenuData& md, size_t index, HPS hps, USHORT oldAttr, b
   if (md.style & MS_TITLEBUTTON) {
     WinFillRect(hps, &r, SYSCLR_BUTTONMIDDLE);
     Bevel(hps, r, 2, !hilite);
-    if ((e.style & MIS_BITMAP) && e.hItem && WinDrawBitmap) {
-      POINTL at{r.xLeft + 2 + (hilite ? 1 : 0), r.yBottom + 2 - (hilite ? 1 : 0)};
-      WinDrawBitmap(hps, HBITMAP(e.hItem), nullptr, &at, 0, 0, DBM_NORMAL);
+    if ((e.style & MIS_BITMAP) && e.hItem) {
+      DrawPicture(hps, e, r.xLeft + 2 + (hilite ? 1 : 0), r.yBottom + 2 - (hilite ? 1 : 0));
     } else {
       DrawGlyph(hps, e, r, hilite);
     }
@@ -181,9 +208,10 @@ void DrawEntry(HWND menu, MenuData& md, size_t index, HPS hps, USHORT oldAttr, b
     return;
   }
   LONG ink = disabled ? SYSCLR_MENUDISABLEDTEXT : hilite ? SYSCLR_MENUHILITE : SYSCLR_MENUTEXT;
-  if ((e.style & MIS_BITMAP) && e.hItem && WinDrawBitmap) {
-    POINTL at{r.xLeft + 2, r.yBottom + 2};
-    WinDrawBitmap(hps, HBITMAP(e.hItem), nullptr, &at, 0, 0, DBM_NORMAL);
+  if ((e.style & MIS_BITMAP) && e.hItem) {
+    SIZEL pic = PictureSize(e);
+    DrawPicture(hps, e, r.xLeft + (IsVertical(md) ? kCheck : 2), (r.yBottom + r.yTop - pic.cy) / 2);
+    if (IsVertical(md) && (e.attr & MIA_CHECKED)) DrawCheckMark(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + kCheck, r.yTop}, ink);
   } else if (e.style & MIS_TEXT || !(e.style & (MIS_BITMAP | MIS_OWNERDRAW))) {
     auto [label, key] = SplitTab(e.text);
     if (IsVertical(md)) {
@@ -395,6 +423,8 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       std::vector<HWND> subs;
       for (const MenuEntry& e : md->items)
         if (e.sub) subs.push_back(e.sub);
+      for (LHANDLE b : md->loadedBitmaps) GpiDeleteBitmap(b);
+      for (LHANDLE p : md->loadedPointers) WinDestroyPointer(p);
       Menus().Drop(hwnd);
       // Submenus live outside the window tree and go with their menu.
       for (HWND s : subs)

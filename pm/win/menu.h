@@ -24,6 +24,7 @@ struct MenuData {
   HWND restoreParent = 0;  // a shown pull-down or popup goes back here when it closes
   bool measured = false;   // a pull-down's items are placed for its present contents
   USHORT defaultId = 0;    // MM_SETDEFAULTITEMID; 0: the first item
+  std::vector<LHANDLE> loadedBitmaps, loadedPointers;  // pictures of template items, freed with the menu
 };
 
 Records<MenuData>& Menus();

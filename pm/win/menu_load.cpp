@@ -1,9 +1,11 @@
 // Menus made from templates (WinLoadMenu, WinCreateMenu) and the frame's own menus: the system
 // menu with its standard items and the minimise / maximise buttons.
+#include <cstdlib>
 #include <cstring>
 
 #include "core/error.h"
 #include "menu.h"
+#include "pm/pmbitmap.h"
 #include "pm/pmres.h"
 #include "res/resfile.h"
 
@@ -14,7 +16,28 @@ HWND NewMenu(HWND parent, HWND owner, ULONG style, USHORT id) {
   return WinCreateWindow(parent, WC_MENU, "", style, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr, nullptr);
 }
 
-void Build(HWND menu, const std::vector<res::MenuItem>& items, int depth) {
+// The picture of a bitmap item: a bitmap resource, or with MIS_STATIC a pointer resource, named
+// by its id or by a text "#n". 0 when there is none.
+LHANDLE LoadPicture(MenuData& md, const res::MenuItem& it, HMODULE hmod) {
+  if (!(it.style & MIS_BITMAP)) return 0;
+  ULONG id = it.resourceId;
+  if (!it.hasResourceId) {
+    if (it.text.size() < 2 || it.text[0] != '#') return 0;
+    char* end = nullptr;
+    id = std::strtoul(it.text.c_str() + 1, &end, 10);
+    if (*end || id == 0 || id > 0xFFFF) return 0;
+  }
+  if (it.style & MIS_STATIC) {
+    HPOINTER p = WinLoadPointer(HWND_DESKTOP, hmod, id);
+    if (p) md.loadedPointers.push_back(p);
+    return p;
+  }
+  HBITMAP b = GpiLoadBitmap(0, hmod, id, 0, 0);
+  if (b) md.loadedBitmaps.push_back(b);
+  return b;
+}
+
+void Build(HWND menu, const std::vector<res::MenuItem>& items, HMODULE hmod, int depth) {
   auto md = Menus().Get(menu);
   if (!md || depth > 16) return;
   for (const res::MenuItem& it : items) {
@@ -23,9 +46,10 @@ void Build(HWND menu, const std::vector<res::MenuItem>& items, int depth) {
     e.attr = it.attribute;
     e.id = it.id;
     e.text = it.text;
+    e.hItem = LoadPicture(*md, it, hmod);
     if (it.style & MIS_SUBMENU) {
       e.sub = NewMenu(HWND_OBJECT, menu, 0, it.id);
-      Build(e.sub, it.submenu, depth + 1);
+      Build(e.sub, it.submenu, hmod, depth + 1);
     }
     md->items.push_back(std::move(e));
   }
@@ -33,12 +57,12 @@ void Build(HWND menu, const std::vector<res::MenuItem>& items, int depth) {
 
 // A menu window from a template: a frame's menu bar when the parent is a frame, else a menu
 // kept out of sight until it is shown as a popup (or taken apart by the program).
-HWND FromTemplate(HWND parent, const res::MenuTemplate& t, USHORT id) {
+HWND FromTemplate(HWND parent, const res::MenuTemplate& t, USHORT id, HMODULE hmod) {
   const bool bar = IsFrameWindow(parent);
   HWND menu = NewMenu(parent, parent == HWND_OBJECT || parent == HWND_DESKTOP ? 0 : parent,
                       bar ? (MS_ACTIONBAR | WS_VISIBLE) : 0, bar ? USHORT(FID_MENU) : id);
   if (!menu) return 0;
-  Build(menu, t.items, 0);
+  Build(menu, t.items, hmod, 0);
   if (bar) WinInvalidateRect(menu, nullptr, FALSE);
   return menu;
 }
@@ -133,7 +157,7 @@ PM_EXTERN_C HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu
     pm::core::SetError(PMERR_RESOURCE_NOT_FOUND);
     return 0;
   }
-  return FromTemplate(hwndFrame ? hwndFrame : HWND_OBJECT, *t, USHORT(idMenu));
+  return FromTemplate(hwndFrame ? hwndFrame : HWND_OBJECT, *t, USHORT(idMenu), hmod);
 }
 
 PM_EXTERN_C HWND APIENTRY WinCreateMenu(HWND hwndParent, PVOID lpmt) {
@@ -143,5 +167,5 @@ PM_EXTERN_C HWND APIENTRY WinCreateMenu(HWND hwndParent, PVOID lpmt) {
   if (cb < 10 || cb > (1u << 20)) return 0;
   auto t = pm::res::ParseMenu(pm::res::Bytes(static_cast<const uint8_t*>(lpmt), cb));
   if (!t) return 0;
-  return FromTemplate(hwndParent ? hwndParent : HWND_OBJECT, *t, 0);
+  return FromTemplate(hwndParent ? hwndParent : HWND_OBJECT, *t, 0, 0);
 }

@@ -160,6 +160,45 @@ TEST_F(EntryTest, FocusNoticesComeInTheOrderTheFocusMoves) {
   EXPECT_EQ(Take(), (Log{"C 31 2", "C 30 1"}));
 }
 
+TEST_F(EntryTest, CaretBlinksOnTheClockWhileTheFieldHasTheFocus) {
+  HWND a = Field(ES_MARGIN, 200, 30);
+  HWND b = Make(WC_ENTRYFIELD, ES_MARGIN, 10, 50, 200, 22, 31);
+  // The empty field's text area shows nothing but the caret in the text colour.
+  auto caretPels = [&] {
+    pm::test::RunUntilIdle();
+    RECTL r;
+    WinQueryWindowRect(a, &r);
+    int n = 0;
+    for (LONG y = 3; y < r.yTop - 3; ++y)
+      for (LONG x = 3; x < r.xRight - 3; ++x) {
+        POINTL p{x, y};
+        WinMapWindowPoints(a, HWND_DESKTOP, &p, 1);
+        n += pm::test::ReadPixel(p.x, p.y) == 0x000000u;
+      }
+    return n;
+  };
+  EXPECT_EQ(caretPels(), 0);  // no focus, no caret
+  Focus(a);
+  const int on = caretPels();
+  EXPECT_GT(on, 4);
+  const LONG rate = WinQuerySysValue(HWND_DESKTOP, SV_CURSORRATE);
+  const bool phases[] = {false, true, false, true};
+  for (bool shown : phases) {
+    pm::test::AdvanceClock(uint32_t(rate));
+    EXPECT_EQ(caretPels(), shown ? on : 0);
+  }
+  pm::test::AdvanceClock(uint32_t(rate));
+  ASSERT_EQ(caretPels(), 0);
+  Key(VK_HOME);  // a cursor key shows it at once, and the blink starts over
+  EXPECT_EQ(caretPels(), on);
+  pm::test::AdvanceClock(uint32_t(rate) - 20);
+  EXPECT_EQ(caretPels(), on);
+  WinSetFocus(HWND_DESKTOP, b);
+  EXPECT_EQ(caretPels(), 0);
+  pm::test::AdvanceClock(uint32_t(3 * rate));
+  EXPECT_EQ(caretPels(), 0);  // the field without the focus stays without a caret
+}
+
 TEST_F(EntryTest, NarrowFieldScrollsToTheCursor) {
   HWND e = Field(ES_MARGIN | ES_AUTOSCROLL, 40);
   Focus(e);

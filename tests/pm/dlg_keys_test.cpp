@@ -291,3 +291,55 @@ TEST_F(DlgTest, CreateDlgFromTemplateInMemory) {
   junk[0] = 16, junk[1] = junk[2] = junk[3] = 0;
   EXPECT_EQ(WinCreateDlg(HWND_DESKTOP, 0, nullptr, reinterpret_cast<PDLGTEMPLATE>(junk.data()), nullptr), 0u);
 }
+
+TEST_F(DlgTest, MnemonicsReachTheirItems) {
+  constexpr ULONG kMnemonic = 103;
+  std::vector<USHORT> commands;
+  CurrentHook() = [&](HWND, ULONG msg, MPARAM mp1, MPARAM, MRESULT*) {
+    if (msg == WM_COMMAND) commands.push_back(SHORT1FROMMP(mp1));
+    return false;
+  };
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kMnemonic, nullptr);
+  ASSERT_NE(dlg, 0u);
+  WinShowWindow(dlg, TRUE);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, 11));
+  pm::test::RunUntilIdle();
+  auto checked = [&](USHORT id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, nullptr, nullptr) != nullptr; };
+  struct Step {
+    const char* what;
+    USHORT mod;  // VK_ALT, VK_CTRL or 0
+    char ch;
+    USHORT focus;
+    bool bold, border, right;
+    const char* entry;
+  } steps[] = {
+      {"a plain letter stays in the entry field", 0, 'b', 11, false, false, false, "b"},
+      {"Alt+letter presses the first match after the focus", VK_ALT, 'b', 30, true, false, false, "b"},
+      {"again: the next item with that letter", 0, 'b', 31, true, true, false, "b"},
+      {"and round to the first", 0, 'b', 30, false, true, false, "b"},
+      {"a hidden item is no match", 0, 'h', 30, false, true, false, "b"},
+      {"Ctrl+letter is no mnemonic", VK_CTRL, 'r', 30, false, true, false, "b"},
+      {"a radio button is checked", 0, 'R', 22, false, true, true, "b"},
+      {"a label gives the focus to the item after it", VK_ALT, 'n', 11, false, true, true, "b"},
+  };
+  for (const Step& s : steps) {
+    if (s.mod) pm::test::KeyDown(s.mod);
+    pm::test::PressKey(0, USHORT(s.ch));
+    if (s.mod) pm::test::KeyUp(s.mod);
+    pm::test::RunUntilIdle();
+    EXPECT_EQ(IdOf(WinQueryFocus(HWND_DESKTOP)), s.focus) << s.what;
+    EXPECT_EQ(checked(30), s.bold) << s.what;
+    EXPECT_EQ(checked(31), s.border) << s.what;
+    EXPECT_EQ(checked(22), s.right) << s.what;
+    char text[16] = {};
+    WinQueryDlgItemText(dlg, 11, sizeof text, text);
+    EXPECT_STREQ(text, s.entry) << s.what;
+  }
+  EXPECT_TRUE(commands.empty());
+  pm::test::KeyDown(VK_ALT);
+  pm::test::PressKey(0, 'a');
+  pm::test::KeyUp(VK_ALT);
+  pm::test::RunUntilIdle();
+  EXPECT_EQ(commands, std::vector<USHORT>{50});  // a push button is pressed
+  WinDestroyWindow(dlg);
+}

@@ -11,6 +11,8 @@ using gpitest::MemPS;
 namespace {
 
 constexpr ULONG kQuadrant = 5;  // 16 x 16: lower left red, the rest blue, the right column clear
+constexpr ULONG kGreenYellow = 6;  // bitmap 8 x 4: left half green, right half yellow
+constexpr ULONG kPictureMenu = 20, kPictureDialog = 30;
 
 class PointerTest : public FrameTest {};
 
@@ -99,6 +101,110 @@ TEST_F(PointerTest, SystemPointersHaveShapesAndHotSpotsOfTheirOwn) {
   auto px = m.Read();
   EXPECT_NE(m.At(px, 8, 8), 0xFF0000u);
   EXPECT_EQ(m.At(px, 24, 24), 0xFF0000u);
+}
+
+TEST_F(PointerTest, ShowPointerCountsAndTellsTheScreen) {
+  HPOINTER wait = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+  ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, wait));
+  bool shown = false;
+  EXPECT_EQ(pm::test::ScreenPointer(&shown), wait);
+  EXPECT_TRUE(shown);
+  // Each hide needs its show; extra shows do not bank.
+  const struct {
+    BOOL show;
+    bool shown;
+    LONG level;
+  } steps[] = {{FALSE, false, 1}, {FALSE, false, 2}, {TRUE, false, 1}, {TRUE, true, 0},
+               {TRUE, true, 0},   {FALSE, false, 1}, {TRUE, true, 0}};
+  for (const auto& st : steps) {
+    EXPECT_TRUE(WinShowPointer(HWND_DESKTOP, st.show));
+    pm::test::ScreenPointer(&shown);
+    EXPECT_EQ(shown, st.shown);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_POINTERLEVEL), st.level);
+  }
+  WinShowPointer(HWND_DESKTOP, FALSE);
+  HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+  WinSetPointer(HWND_DESKTOP, arrow);  // a new shape while hidden stays hidden
+  EXPECT_EQ(pm::test::ScreenPointer(&shown), arrow);
+  EXPECT_FALSE(shown);
+  WinShowPointer(HWND_DESKTOP, TRUE);
+}
+
+TEST_F(PointerTest, FrameIconFromItsResourcesGoesWithTheFrame) {
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_ICON, 0, USHORT(kQuadrant)};
+  HWND f = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Icon", 0, 10, 10, 200, 100, 0, HWND_TOP, 1, &fcd, nullptr);
+  ASSERT_NE(f, 0u);
+  HPOINTER icon = HPOINTER(LONGFROMMR(WinSendMsg(f, WM_QUERYICON, nullptr, nullptr)));
+  POINTERINFO pi{};
+  ASSERT_TRUE(WinQueryPointerInfo(icon, &pi));
+  EXPECT_EQ(pi.xHotspot, 3);
+  // An icon set by the program is the program's: it outlives the frame, the loaded one does not.
+  HPOINTER mine = WinLoadPointer(HWND_DESKTOP, 0, kQuadrant);
+  EXPECT_TRUE(WinSendMsg(f, WM_SETICON, MPFROMLONG(mine), nullptr));
+  EXPECT_EQ(HPOINTER(LONGFROMMR(WinSendMsg(f, WM_QUERYICON, nullptr, nullptr))), mine);
+  WinDestroyWindow(f);
+  EXPECT_FALSE(WinQueryPointerInfo(icon, &pi));
+  EXPECT_TRUE(WinQueryPointerInfo(mine, &pi));
+  WinDestroyPointer(mine);
+}
+
+TEST_F(PointerTest, BitmapItemsOfMenuTemplatesShowTheirBitmap) {
+  Rec& client = NewRec("client");
+  HWND f = MakeFrame(FCF_TITLEBAR, client, 40, 40, 300, 200);
+  HWND bar = WinLoadMenu(f, 0, kPictureMenu);
+  ASSERT_NE(bar, 0u);
+  WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+  Show(f);
+  pm::test::RunUntilIdle();
+  MENUITEM mi{};
+  ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(201, FALSE), &mi));
+  ASSERT_NE(mi.hItem, 0u);
+  BITMAPINFOHEADER2 h{};
+  h.cbFix = sizeof h;
+  ASSERT_TRUE(GpiQueryBitmapInfoHeader(HBITMAP(mi.hItem), &h));
+  EXPECT_EQ(h.cx, 8u);
+  EXPECT_EQ(h.cy, 4u);
+  RECTL r{};
+  WinSendMsg(bar, MM_QUERYITEMRECT, MPFROM2SHORT(201, FALSE), &r);
+  const LONG y = (r.yBottom + r.yTop) / 2;
+  POINTL green = ScreenPoint(bar, r.xLeft + 3, y), yellow = ScreenPoint(bar, r.xLeft + 8, y);
+  EXPECT_EQ(pm::test::ReadPixel(green.x, green.y), 0x00FF00u);
+  EXPECT_EQ(pm::test::ReadPixel(yellow.x, yellow.y), 0xFFFF00u);
+  // The text item stays a text item; the bitmap goes with the menu.
+  const HBITMAP hbm = HBITMAP(mi.hItem);
+  ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(202, FALSE), &mi));
+  EXPECT_EQ(mi.hItem, 0u);
+  WinDestroyWindow(f);
+  EXPECT_FALSE(GpiQueryBitmapInfoHeader(hbm, &h));
+}
+
+TEST_F(PointerTest, PictureStaticsOfDialogTemplatesShowTheirResource) {
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, 0, kPictureDialog, nullptr);
+  ASSERT_NE(dlg, 0u);
+  pm::test::RunUntilIdle();
+  HWND icon = WinWindowFromID(dlg, 11), bitmap = WinWindowFromID(dlg, 12);
+  const HPOINTER hptr = HPOINTER(uintptr_t(WinSendMsg(icon, SM_QUERYHANDLE, nullptr, nullptr)));
+  const HBITMAP hbm = HBITMAP(uintptr_t(WinSendMsg(bitmap, SM_QUERYHANDLE, nullptr, nullptr)));
+  ASSERT_NE(hptr, 0u);
+  ASSERT_NE(hbm, 0u);
+  // The icon static of the template has no size of its own: it takes the icon's.
+  EXPECT_EQ(PosOf(icon).cx, Sv(SV_CXICON));
+  EXPECT_EQ(PosOf(icon).cy, Sv(SV_CYICON));
+  const struct {
+    HWND h;
+    LONG x, y;
+    uint32_t rgb;
+  } pels[] = {{icon, 2, 2, 0xFF0000}, {icon, 12, 12, 0x0000FF}, {bitmap, 1, 1, 0x00FF00}, {bitmap, 6, 2, 0xFFFF00}};
+  for (const auto& e : pels) {
+    POINTL p = ScreenPoint(e.h, e.x, e.y);
+    EXPECT_EQ(pm::test::ReadPixel(p.x, p.y), e.rgb) << e.x << "," << e.y;
+  }
+  WinDestroyWindow(dlg);
+  POINTERINFO pi{};
+  EXPECT_FALSE(WinQueryPointerInfo(hptr, &pi));  // what the statics loaded goes with them
+  BITMAPINFOHEADER2 h{};
+  h.cbFix = sizeof h;
+  EXPECT_FALSE(GpiQueryBitmapInfoHeader(hbm, &h));
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ uint32_t ReadPixel(LONG x, LONG y);
 uint32_t ReadRawPixel(LONG x, LONG y);  // the stored value: XRGB, or the palette index on 8 bits
 std::vector<uint32_t> ReadScreen();     // rows top to bottom, 0x00RRGGBB
 bool WriteScreenshot(const std::string& path);  // binary PPM (P6)
+// The pointer the screen driver was last given, and whether it is shown (WinShowPointer).
+HPOINTER ScreenPointer(bool* shown = nullptr);
 
 // Files dropped from the desktop at desktop point (x, y), as the sdl driver delivers them
 // (pm::drg::DropFiles); true when the window under the point took the drop.
