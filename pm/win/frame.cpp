@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #if __has_include("pm/pmipc.h")
 #include "pm/pmipc.h"
@@ -164,6 +165,31 @@ LONG PointerForEdges(ULONG e) {
   return h ? SPTR_SIZEWE : SPTR_SIZENS;
 }
 
+// A minimised frame: its icon (the application icon when it has none) over its title, the title
+// in the title bar's colours so that it shows the activation, cut with "..." when too wide.
+void PaintMinimized(HWND frame, const FrameData& fd, HPS hps, RECTL r) {
+  WinFillRect(hps, &r, SYSCLR_BACKGROUND);
+  const LONG cxIcon = WinQuerySysValue(HWND_DESKTOP, SV_CXICON), cyIcon = WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
+  const RECTL band{r.xLeft, r.yBottom, r.xRight, std::max(r.yBottom, r.yTop - cyIcon - 6)};
+  HPOINTER icon = fd.icon ? fd.icon : WinQuerySysPointer(HWND_DESKTOP, SPTR_APPICON, FALSE);
+  if (WinDrawPointer) WinDrawPointer(hps, (r.xRight - cxIcon) / 2, r.yTop - cyIcon - 3, icon, DP_NORMAL);
+  if (band.yTop - band.yBottom < 4) return;
+  char buf[256] = {};
+  WinQueryWindowText(frame, sizeof buf, buf);
+  std::string title = buf;
+  const LONG room = band.xRight - band.xLeft - 4;
+  if (!title.empty() && TextWidth(hps, title) > room) {
+    while (!title.empty() && TextWidth(hps, title + "...") > room) title.pop_back();
+    title += "...";
+  }
+  if (title.empty()) return;
+  const LONG w = TextWidth(hps, title);
+  RECTL back{(r.xRight - w) / 2 - 2, band.yBottom + 1, (r.xRight + w) / 2 + 2, band.yTop - 1};
+  WinFillRect(hps, &back, fd.active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE);
+  DrawTextLine(hps, title, back.xLeft + 2, back.yBottom, back.yTop,
+               fd.active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT);
+}
+
 void PaintFrame(HWND frame, FrameData& fd) {
   RECTL upd;
   HPS hps = WinBeginPaint(frame, 0, &upd);
@@ -174,17 +200,7 @@ void PaintFrame(HWND frame, FrameData& fd) {
   LONG back = (style & FS_DLGBORDER) || (WinQueryWindowUShort(frame, QWS_FLAGS) & FF_DIALOGBOX) ? SYSCLR_DIALOGBACKGROUND
                                                                                                  : SYSCLR_WINDOW;
   if (style & WS_MINIMIZED) {
-    WinFillRect(hps, &r, SYSCLR_BACKGROUND);
-    if (fd.icon && WinDrawPointer) {
-      WinDrawPointer(hps, (r.xRight - WinQuerySysValue(HWND_DESKTOP, SV_CXICON)) / 2,
-                     (r.yTop - WinQuerySysValue(HWND_DESKTOP, SV_CYICON)) / 2, fd.icon, DP_NORMAL);
-    } else {
-      RECTL box{r.xLeft + 4, r.yBottom + 4, r.xRight - 4, r.yTop - 4};
-      WinFillRect(hps, &box, SYSCLR_BUTTONMIDDLE);
-      Bevel(hps, box, 2, true);
-      RECTL bar{box.xLeft + 2, box.yTop - 8, box.xRight - 2, box.yTop - 2};
-      WinFillRect(hps, &bar, fd.active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE);
-    }
+    PaintMinimized(frame, fd, hps, r);
     WinEndPaint(hps);
     return;
   }
@@ -423,6 +439,8 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
       const auto* wp = static_cast<const WNDPARAMS*>(mp1);
       if (HWND t = Control(hwnd, FID_TITLEBAR); t && wp && (wp->fsStatus & WPM_TEXT)) WinSendMsg(t, msg, mp1, mp2);
+      if (wp && (wp->fsStatus & WPM_TEXT) && (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED))
+        WinInvalidateRect(hwnd, nullptr, FALSE);  // the title under the icon
       return r;
     }
     case WM_PAINT: PaintFrame(hwnd, *fd); return nullptr;

@@ -9,6 +9,7 @@ namespace pm::frame {
 namespace {
 
 constexpr USHORT kControlIds[] = {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL};
+constexpr LONG kMinimizedWidth = 80;  // a minimised frame: its icon with its title under it
 
 LONG Sv(LONG i) { return WinQuerySysValue(HWND_DESKTOP, i); }
 
@@ -197,7 +198,8 @@ void AdjustMinMax(HWND frame, FrameData& fd, PSWP p) {
     if (isMin) return;
     keep();
     fd.wasMaximized = isMax;
-    LONG cx = Sv(SV_CXICON) + 8, cy = Sv(SV_CYICON) + 8;
+    // Room for the icon and a line of title under it.
+    LONG cx = std::max<LONG>(Sv(SV_CXICON) + 8, kMinimizedWidth), cy = Sv(SV_CYICON) + 8 + Sv(SV_CYMENU);
     POINTL at = MinimizedPlace(frame, fd, cx, cy);
     WinSetWindowUShort(frame, QWS_XMINIMIZE, USHORT(SHORT(at.x)));
     WinSetWindowUShort(frame, QWS_YMINIMIZE, USHORT(SHORT(at.y)));

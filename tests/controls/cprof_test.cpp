@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../controls/src/cprof_cache.h"
+#include "../pm/res_testutil.h"
 #include "child_process.h"
 #include "ks/cprof.h"
 #include "pm/pmtest.h"
@@ -55,11 +56,6 @@ MRESULT EXPENTRY ListenerProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(h, msg, mp1, mp2);
 }
 
-std::string TempDir() {
-  char tmpl[] = "/tmp/ks-cprof-XXXXXX";
-  return mkdtemp(tmpl) ? tmpl : "";
-}
-
 class CProfTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -67,7 +63,7 @@ class CProfTest : public ::testing::Test {
     ASSERT_TRUE(pm::test::Start("headless:320x240x24"));
   }
   void SetUp() override {
-    dir = TempDir();
+    dir = temp.Path();
     ASSERT_FALSE(dir.empty());
     setenv("PM_USER_PROFILE", (dir + "/user.ini").c_str(), 1);
     setenv("PM_SYSTEM_PROFILE", (dir + "/system.ini").c_str(), 1);
@@ -82,13 +78,13 @@ class CProfTest : public ::testing::Test {
     WinDestroyWindow(prof);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
   HWND Listener(ULONG id) {
     return WinCreateWindow(HWND_OBJECT, "KsTestListener", "", 0, 0, 0, 0, 0, 0, HWND_TOP, id, nullptr, nullptr);
   }
   void SystemProfile(const std::string& text) { std::ofstream(dir + "/system.ini") << text; }
 
+  pmtest::TempDir temp;
   std::string dir;
   HAB hab = 0;
   HMQ hmq = 0;

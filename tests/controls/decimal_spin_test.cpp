@@ -4,8 +4,10 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "../pm/res_testutil.h"
 #include "child_process.h"
 #include "ks/nls.h"
 #include "ks/winutil.h"
@@ -30,16 +32,15 @@ std::string Sep(std::string text) {
 class DecimalSpin : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/ks-decimal-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    temp = std::make_unique<pmtest::TempDir>();
+    const std::string dir = temp->Path();
     // A session of its own, so the clipboard is not another test's.
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     std::ofstream(dir + "/system.ini") << "[PM_National]\nsDecimal=" << TestSeparator() << "\n";
     setenv("PM_SYSTEM_PROFILE", (dir + "/system.ini").c_str(), 1);
     ASSERT_TRUE(pm::test::Start("headless:640x480x24"));
   }
-  static void TearDownTestSuite() { std::system(("rm -rf '" + dir + "'").c_str()); }
+  static void TearDownTestSuite() { temp.reset(); }
 
   void SetUp() override {
     hab = WinInitialize(0);
@@ -98,13 +99,13 @@ class DecimalSpin : public ::testing::Test {
     WinSendMsg(source, EM_COPY, nullptr, nullptr);
   }
 
-  static std::string dir;
+  static std::unique_ptr<pmtest::TempDir> temp;
   HAB hab = 0;
   HMQ hmq = 0;
   HWND frame = 0, spin = 0, entry = 0, source = 0;
   PFNWP entryProc = nullptr;
 };
-std::string DecimalSpin::dir;
+std::unique_ptr<pmtest::TempDir> DecimalSpin::temp;
 
 TEST_F(DecimalSpin, SeparatorComesFromTheNationalProfile) { EXPECT_EQ(NlsDecimalSeparator(), TestSeparator()); }
 

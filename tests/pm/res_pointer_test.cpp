@@ -148,6 +148,63 @@ TEST_F(PointerTest, FrameIconFromItsResourcesGoesWithTheFrame) {
   WinDestroyPointer(mine);
 }
 
+// Pels of one colour within a window's rectangle r (window coordinates).
+int CountPels(HWND h, RECTL r, uint32_t rgb) {
+  pm::test::RunUntilIdle();
+  int n = 0;
+  for (LONG y = r.yBottom; y < r.yTop; ++y)
+    for (LONG x = r.xLeft; x < r.xRight; ++x) {
+      POINTL p = ScreenPoint(h, x, y);
+      n += pm::test::ReadPixel(p.x, p.y) == rgb;
+    }
+  return n;
+}
+
+TEST_F(PointerTest, MinimisedFramesShowTheirIconAndTitle) {
+  Rec& client = NewRec("client"), &otherClient = NewRec("other");
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX | FCF_ICON, 0, USHORT(kQuadrant)};
+  HWND f = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Doc", 0, 100, 100, 300, 200, 0, HWND_TOP, 1, &fcd, nullptr);
+  ASSERT_NE(f, 0u);
+  client.log = &log;
+  WinCreateWindow(f, kRecClass, "", WS_VISIBLE, 0, 0, 0, 0, f, HWND_BOTTOM, FID_CLIENT, &client, nullptr);
+  HWND other = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX, otherClient, 300, 250, 200, 150);
+  Show(other);
+  Show(f);
+  ASSERT_TRUE(WinSetWindowPos(f, 0, 0, 0, 0, 0, SWP_MINIMIZE));
+  pm::test::RunUntilIdle();
+  const SWP s = PosOf(f);
+  const LONG cxIcon = Sv(SV_CXICON), cyIcon = Sv(SV_CYICON);
+  ASSERT_GE(s.cx, cxIcon);
+  ASSERT_GT(s.cy, cyIcon + 8);  // a line for the title under the icon
+  // The icon from the resources, at the top of the frame (the 16 x 16 picture at its box's corner).
+  const LONG ix = (s.cx - cxIcon) / 2, iy = s.cy - cyIcon - 3;
+  EXPECT_EQ(CountPels(f, RECTL{ix + 2, iy + 2, ix + 3, iy + 3}, 0xFF0000u), 1);
+  EXPECT_EQ(CountPels(f, RECTL{ix + 12, iy + 12, ix + 13, iy + 13}, 0x0000FFu), 1);
+  // The title under it, in the title bar's colours of the activation.
+  const RECTL band{0, 0, s.cx, iy - 3};
+  const uint32_t active = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLE, 0)) & 0xFFFFFF,
+                 inactive = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_INACTIVETITLE, 0)) & 0xFFFFFF;
+  ASSERT_NE(active, inactive);
+  WinSetActiveWindow(HWND_DESKTOP, other);
+  EXPECT_EQ(CountPels(f, band, active), 0);
+  const int inactivePels = CountPels(f, band, inactive);
+  EXPECT_GT(inactivePels, 20);
+  WinSetActiveWindow(HWND_DESKTOP, f);
+  EXPECT_GT(CountPels(f, band, active), 20);
+  // A longer title widens its band up to the frame, cut to fit.
+  WinSetActiveWindow(HWND_DESKTOP, other);
+  WinSetWindowText(f, "A title far too long for the icon");
+  const int longPels = CountPels(f, band, inactive);
+  EXPECT_GT(longPels, inactivePels);
+  EXPECT_EQ(CountPels(f, RECTL{0, 0, 1, band.yTop}, inactive), 0);  // a margin is left
+  // A frame without an icon of its own shows the application icon.
+  WinSetWindowPos(other, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+  const SWP o = PosOf(other);
+  EXPECT_GT(CountPels(other, RECTL{0, o.cy - cyIcon - 3, o.cx, o.cy}, 0x000080u), 20);
+  WinDestroyWindow(f);
+  WinDestroyWindow(other);
+}
+
 TEST_F(PointerTest, BitmapItemsOfMenuTemplatesShowTheirBitmap) {
   Rec& client = NewRec("client");
   HWND f = MakeFrame(FCF_TITLEBAR, client, 40, 40, 300, 200);
