@@ -28,6 +28,13 @@ std::string TextOf(HWND hwnd) {
   return buf;
 }
 
+// A new text is shown at once.
+MRESULT SetTextAndRedraw(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  MRESULT r = WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, mp1, mp2);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  return r;
+}
+
 MRESULT EXPENTRY GroupProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_SIZE: {
@@ -48,11 +55,7 @@ MRESULT EXPENTRY FieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       PaintBox(hwnd, true, TextOf(hwnd).c_str(), style & (INFOS_CENTER | INFOS_RIGHT));
       return nullptr;
     }
-    case WM_SETWINDOWPARAMS: {
-      MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return r;
-    }
+    case WM_SETWINDOWPARAMS: return SetTextAndRedraw(hwnd, mp1, mp2);
     default: break;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -86,11 +89,7 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       PaintBox(hwnd, WinQueryWindowUShort(hwnd, kButtonDown) != 0, part, DT_CENTER);
       return nullptr;
     }
-    case WM_SETWINDOWPARAMS: {
-      MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return r;
-    }
+    case WM_SETWINDOWPARAMS: return SetTextAndRedraw(hwnd, mp1, mp2);
     default: break;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -134,26 +134,22 @@ TEST_F(InfoTest, ButtonsCycleAndTellTheOwner) {
 }
 
 TEST_F(InfoTest, FieldsAreLaidOutLeftToRight) {
-  const LONG screen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  struct Place { USHORT id; LONG x, cx; };
-  const Place top[] = {{INFO_BUTTON, screen * 40 / 100, 30}, {INFO_UNITS, screen * 40 / 100 + 30 + 183, 40}};
-  for (const Place& p : top) {
+  const LONG group = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) * 40 / 100, line = 20, inGroup = 20 - 5;
+  struct Place { USHORT id; LONG x, y, cx, cy; };
+  const Place places[] = {
+      {INFO_BUTTON, group, 0, 30, line},  {INFO_UNITS, group + 30 + 183, 0, 40, line},  // on the line
+      {INFO_POSX, 2, 2, 44, inGroup},     {INFO_POSY, 47, 2, 44, inGroup},              // in their groups
+      {INFO_SIZEX, 92, 2, 44, inGroup},   {INFO_SIZEY, 137, 2, 44, inGroup},
+      {INFO_MESSAGE, 2, 2, group - 4, inGroup},
+      {INFO_TEXT, 2, 2, 700 - (group + 30 + 183 + 40) - 4, inGroup},  // the rest of the line
+  };
+  for (const Place& p : places) {
     SWP swp;
     WinQueryWindowPos(Field(p.id), &swp);
     EXPECT_EQ(swp.x, p.x) << p.id;
+    EXPECT_EQ(swp.y, p.y) << p.id;
     EXPECT_EQ(swp.cx, p.cx) << p.id;
-    EXPECT_EQ(swp.cy, 20) << p.id;
-  }
-  const Place inGroup[] = {{INFO_POSX, 2, 44}, {INFO_POSY, 47, 44}, {INFO_SIZEX, 92, 44}, {INFO_SIZEY, 137, 44},
-                           {INFO_MESSAGE, 2, screen * 40 / 100 - 4},
-                           {INFO_TEXT, 2, 700 - (screen * 40 / 100 + 30 + 183 + 40) - 4}};
-  for (const Place& p : inGroup) {
-    SWP swp;
-    WinQueryWindowPos(Field(p.id), &swp);
-    EXPECT_EQ(swp.x, p.x) << p.id;
-    EXPECT_EQ(swp.cx, p.cx) << p.id;
-    EXPECT_EQ(swp.y, 2) << p.id;
-    EXPECT_EQ(swp.cy, 20 - 5) << p.id;
+    EXPECT_EQ(swp.cy, p.cy) << p.id;
   }
 }
 
