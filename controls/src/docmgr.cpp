@@ -185,7 +185,7 @@ ULONG BuildWindowMenu(HWND mainClient, USHORT firstId, PCSZ listText) {
     }
     char title[KS_WINDOWMENU_TITLE_MAX + 1] = "";
     WinQueryWindowText(f, sizeof title, title);
-    char text[KS_WINDOWMENU_TITLE_MAX + 8];
+    char text[KS_WINDOWMENU_TITLE_MAX + 24];
     std::snprintf(text, sizeof text, "~%lu %s", static_cast<unsigned long>(inserted + 1), title);
     const bool on = f == active;
     checked = checked || on;

@@ -94,6 +94,9 @@ said() {
   done
 }
 
+# What the system's D-Bus library keeps to the end of a process that used SDL is not ours.
+LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 PM_SCREEN=sdl:800x600 "$demo" >"$out/demo.log" 2>&1 &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^Controls demo$' | head -1)
