@@ -247,6 +247,27 @@ TEST_F(DocMgrTest, WindowListActivatesTheChosenDocument) {
   WinDestroyWindow(dlg);
 }
 
+// A subclass the frame had before it was registered stays in its chain.
+PFNWP earlier = nullptr;
+int earlierSaw = 0;
+MRESULT EXPENTRY EarlierProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_USER + 9) ++earlierSaw;
+  return earlier(h, msg, mp1, mp2);
+}
+
+TEST_F(DocMgrTest, EarlierSubclassOfAFrameIsKept) {
+  ULONG fcf = FCF_TITLEBAR;
+  HWND body = 0;
+  HWND f = WinCreateStdWindow(client, WS_VISIBLE, &fcf, "DocTestClient", "x", 0, 0, 0, &body);
+  earlier = WinSubclassWindow(f, EarlierProc);
+  RegisterDocWindow(f);
+  earlierSaw = 0;
+  WinSendMsg(f, WM_USER + 9, nullptr, nullptr);
+  EXPECT_EQ(earlierSaw, 1);
+  WinDestroyWindow(f);
+  EXPECT_EQ(FirstDocWindow(client), 0u);
+}
+
 TEST_F(DocMgrTest, TrimmedSystemMenuKeepsMoveAndClose) {
   HWND a = NewDoc("a");
   HWND sys = WinWindowFromID(a, FID_SYSMENU);
