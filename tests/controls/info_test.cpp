@@ -9,6 +9,7 @@
 #include "../pm/ctl_testutil.h"
 #include "ks/info.h"
 #include "ks/nls.h"
+#include "ks/units.h"
 
 namespace {
 
@@ -74,6 +75,24 @@ TEST_F(InfoTest, ValuesInEachUnitWithTheNationalSeparator) {
     for (USHORT id : {INFO_POSX, INFO_POSY, INFO_SIZEX, INFO_SIZEY}) EXPECT_EQ(FieldText(id), c.shown) << id;
     Send(line, XMM_INFO_SETPOS, MPFROMLONG(INFO_VALUE_BLANK), MPFROMLONG(INFO_VALUE_BLANK));
     Send(line, XMM_INFO_SETSIZE, MPFROMLONG(INFO_VALUE_BLANK), MPFROMLONG(INFO_VALUE_BLANK));
+  }
+}
+
+// Against the length units: the line's hundredths of a centimetre round up what the unit
+// conversion gives to the nearest thousandth, so 10 x shown lies within [thousandths, + 10].
+TEST_F(InfoTest, CentimetresAgreeWithTheLengthUnits) {
+  Send(line, XMM_INFO_SETUNITS, MPFROMLONG(SIZEUNIT_CM));
+  for (ULONG res : {2834u, 3780u, 11811u, 1000u}) {
+    Send(line, XMM_INFO_SETRESOLUTION, MPFROMLONG(res), MPFROMLONG(res));
+    for (LONG v = 1; v < 3000; v += 137) {
+      Send(line, XMM_INFO_SETPOS, MPFROMLONG(v), MPFROMLONG(v));
+      std::string shown = FieldText(INFO_POSX);
+      shown.erase(shown.find(','), 1);
+      const LONG tenTimes = 10 * std::stol(shown);
+      const LONG thousandths = LONG(ConvertLengthPixels(ULONG(v), res, LENGTH_PIXEL, LENGTH_CM));
+      EXPECT_GE(tenTimes, thousandths) << v << " at " << res;
+      EXPECT_LE(tenTimes, thousandths + 10) << v << " at " << res;
+    }
   }
 }
 
