@@ -1,0 +1,32 @@
+// KsProcess: the one-line progress bar with a stop button that a worker thread lays over the
+// bottom edge of a window while it works. The stop button sends WM_COMMAND 2 to the bar's owner.
+// While a bar exists its parent is subclassed so that the bar follows the parent's width.
+#ifndef KS_PROCESS_H
+#define KS_PROCESS_H
+
+#include "pm/pm.h"
+
+#define KS_PROCESS_CLASS "KsProcess"
+// Window words: percent shown (USHORT), then the time of its last change (ULONG at offset 2).
+#define KS_PROCESS_WORDS 10
+#define QWS_PROCESS_PERCENT 0
+#define QWL_PROCESS_TIME 2
+// The stop button's window id, and the command it sends.
+#define KS_PROCESS_STOP 2
+// Parents that can be followed at once, one slot per bar.
+#define KS_PROCESS_SLOTS 50
+
+// mp1 low word: percent (above 100 counts as 100); result 0.
+#define XMM_PROCESS_SETPERCENT 0x1000
+
+BOOL RegisterProgressBarClass(HAB hab);
+// A visible bar at (0, 0) of the parent, as wide as it and one menu bar high, owned by the
+// parent; 0 when it cannot be created. With every slot taken the bar exists but does not follow.
+HWND CreateProgressBar(HWND parent, ULONG id, PCSZ caption);
+MRESULT EXPENTRY ProgressBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY ProgressParentSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Slots in use (for tests and diagnostics).
+ULONG ProgressSlotsInUse();
+
+#endif

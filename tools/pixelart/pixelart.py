@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Writes 4-bit bitmap files from pixel-art text.
+
+The text holds icons, each a line "icon NAME" followed by rows of one letter per pixel (all rows
+of an icon equally long); '#' starts a comment. Letters name the 16 colours below; '.' is the
+button face, so the picture sits on the button. Each icon is written as NAME_s.bmp at its drawn
+size and NAME_l.bmp scaled by 3/2 (nearest pixel), for the two button sizes of the tool bar.
+
+  pixelart.py ART_FILE OUT_DIR
+"""
+import struct
+import sys
+
+PALETTE = [  # letter, (r, g, b)
+    ('.', (0xCC, 0xCC, 0xCC)), ('k', (0x00, 0x00, 0x00)), ('w', (0xFF, 0xFF, 0xFF)),
+    ('g', (0x80, 0x80, 0x80)), ('r', (0x80, 0x00, 0x00)), ('R', (0xFF, 0x00, 0x00)),
+    ('G', (0x00, 0xA0, 0x00)), ('y', (0xFF, 0xFF, 0x00)), ('o', (0xC0, 0x90, 0x00)),
+    ('b', (0x00, 0x00, 0x80)), ('B', (0x00, 0x00, 0xFF)), ('c', (0x00, 0xFF, 0xFF)),
+    ('C', (0x00, 0x80, 0x80)), ('m', (0xFF, 0x00, 0xFF)), ('l', (0xE8, 0xE8, 0xE8)),
+    ('n', (0x60, 0x40, 0x20)),
+]
+INDEX = {letter: i for i, (letter, _) in enumerate(PALETTE)}
+
+
+def read_icons(path):
+    icons, name = {}, None
+    for n, raw in enumerate(open(path, encoding='ascii'), 1):
+        line = raw.split('#', 1)[0].rstrip()
+        if not line:
+            continue
+        if line.startswith('icon '):
+            name = line.split()[1]
+            icons[name] = []
+            continue
+        if name is None:
+            sys.exit(f'{path}:{n}: a row before the first icon')
+        bad = [c for c in line if c not in INDEX]
+        if bad:
+            sys.exit(f'{path}:{n}: unknown colour letter {bad[0]!r}')
+        if icons[name] and len(line) != len(icons[name][0]):
+            sys.exit(f'{path}:{n}: row of {len(line)} pixels in an icon {len(icons[name][0])} wide')
+        icons[name].append([INDEX[c] for c in line])
+    return icons
+
+
+def scale(rows, num, den):
+    h, w = len(rows), len(rows[0])
+    return [[rows[y * den // num][x * den // num] for x in range(w * num // den)] for y in range(h * num // den)]
+
+
+def write_bmp(path, rows):
+    h, w = len(rows), len(rows[0])
+    stride = ((w + 1) // 2 + 3) & ~3
+    pixels = bytearray()
+    for row in reversed(rows):  # bottom-up
+        packed = bytearray()
+        for x in range(0, w, 2):
+            hi = row[x]
+            lo = row[x + 1] if x + 1 < w else 0
+            packed.append(hi << 4 | lo)
+        pixels += packed + bytes(stride - len(packed))
+    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for _, (r, g, b) in PALETTE)
+    offset = 14 + 40 + len(table)
+    header = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 4, 0, len(pixels), 2835, 2835, 16, 16)
+    with open(path, 'wb') as f:
+        f.write(header + info + table + pixels)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    for name, rows in read_icons(sys.argv[1]).items():
+        write_bmp(f'{sys.argv[2]}/{name}_s.bmp', rows)
+        write_bmp(f'{sys.argv[2]}/{name}_l.bmp', scale(rows, 3, 2))
+
+
+if __name__ == '__main__':
+    main()
