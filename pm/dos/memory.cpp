@@ -2,6 +2,7 @@
 // so that the giveable form can later pass the descriptor to another process.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr ULONG kAllocFlags = fPERM | PAG_GUARD | PAG_COMMIT | OBJ_TILE | OBJ_PROTECTED;
 constexpr ULONG kSharedFlags = kAllocFlags | fSHARE;
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 struct MemObject {
   size_t size = 0;
@@ -105,9 +107,10 @@ PM_EXTERN_C APIRET DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG f
   if (!name.empty() && std::any_of(s.objects.begin(), s.objects.end(), [&](auto& o) { return o.second.name == name; }))
     return ERROR_ALREADY_EXISTS;
   const size_t size = RoundUp(cb);
-  const int fd = memfd_create("pm-shared", MFD_CLOEXEC);
+  const int fd = memfd_create("pm-shared", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return ERROR_NOT_ENOUGH_MEMORY;
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  // Sealed at its size, so no process it goes to can cut it short under the others' mappings.
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0 || fcntl(fd, F_ADD_SEALS, kSeals) != 0) {
     close(fd);
     return ERROR_NOT_ENOUGH_MEMORY;
   }
@@ -207,7 +210,11 @@ APIRET AddBlockUse(const void* base) {
 
 APIRET AdoptSharedBlock(int fd, size_t size, ULONG flag, uintptr_t want, void** out) {
   *out = nullptr;
-  if (fd < 0 || size == 0 || size % PageSize() != 0) {
+  // A file that could shrink, or is shorter than claimed, would fault its readers.
+  struct stat st;
+  const int seals = fd >= 0 ? fcntl(fd, F_GET_SEALS) : -1;
+  if (fd < 0 || size == 0 || size % PageSize() != 0 || seals < 0 || (seals & kSeals) != kSeals ||
+      fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < size) {
     if (fd >= 0) close(fd);
     return ERROR_INVALID_PARAMETER;
   }

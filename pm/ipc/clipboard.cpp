@@ -32,6 +32,13 @@ namespace {
 constexpr char kMagic[8] = {'O', 'R', 'V', 'C', 'L', 'I', 'P', '1'};
 constexpr uint32_t kMaxItems = 1024;
 constexpr size_t kMaxDesktopText = 1u << 20;
+// The largest item a reader can be given: a block's size is a ULONG. A bitmap is held to what
+// an image record can take (its rows and an 8-bit mask within 31 bits), which its bytes, rows
+// and all, are below. Larger items are refused before anything is allocated for them.
+constexpr uint64_t kMaxItemBytes = 0xffffffffu;
+constexpr uint64_t kMaxBitmapBytes = 0x7fffffffu;
+
+uint64_t MaxItemBytes(ULONG fmt) { return fmt == CF_BITMAP ? kMaxBitmapBytes : kMaxItemBytes; }
 
 enum ItemKind : uint32_t { kBytes = 0, kHandle = 1, kLocalHandle = 2 };
 
@@ -134,6 +141,12 @@ Contents Load() {
     if (d.kind > kLocalHandle || d.size > uint64_t(st.st_size) || at > uint64_t(st.st_size) - d.size) {
       good = false;
       break;
+    }
+    if (d.size > MaxItemBytes(d.fmt)) {
+      std::fprintf(stderr, "PM: a clipboard item of %llu bytes is too large to be read; left out\n",
+                   static_cast<unsigned long long>(d.size));
+      at += d.size;
+      continue;
     }
     Item it;
     it.fmt = d.fmt;
@@ -387,7 +400,10 @@ PM_EXTERN_C uintptr_t APIENTRY WinQueryClipbrdData(HAB, ULONG fmt) {
   }
   if (auto b = c.blocks.find(fmt); b != c.blocks.end()) return b->second;
   std::vector<uint8_t> bytes;
-  if (!ItemBytes(c.now, *it, &bytes) || bytes.empty() || bytes.size() > 0xffffffffu) return 0;
+  if (!ItemBytes(c.now, *it, &bytes) || bytes.empty()) return 0;
+  // Text from another process ends where its reader expects it to.
+  if (fmt == CF_TEXT && bytes.back() != 0) bytes.push_back(0);
+  if (bytes.size() > kMaxItemBytes) return 0;
   void* p = nullptr;
   if (DosAllocSharedMem(&p, nullptr, ULONG(bytes.size()), PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE | OBJ_GETTABLE) !=
       NO_ERROR)

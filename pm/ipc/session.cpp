@@ -41,9 +41,15 @@ int OpenSessionDir(const std::string& path, std::string* error) {
     close(fd);
     return fail("owned by another user");
   }
-  if ((st.st_mode & 0777) != 0700) {
+  if (st.st_mode & 0077) {
     close(fd);
     return fail("open to other users (mode must be 0700)");
+  }
+  // The umask may have taken the owner's own rights away (here or in an earlier run): the
+  // directory is this user's alone, so they are given back.
+  if ((st.st_mode & 0700) != 0700 && fchmod(fd, 0700) != 0) {
+    close(fd);
+    return fail(std::strerror(errno));
   }
   return fd;
 }
@@ -69,7 +75,9 @@ LockedFile::LockedFile(const char* name, bool exclusive) {
   fd_ = openat(dir, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) return;
   struct stat st;
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+  // A file made under a restrictive umask is given the owner's rights it was meant to have.
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      ((st.st_mode & 0600) != 0600 && fchmod(fd_, (st.st_mode & 07777) | 0600) != 0)) {
     close(fd_);
     fd_ = -1;
     return;

@@ -24,10 +24,12 @@ constexpr uintptr_t kArenaBase = 0x7e9000000000;
 constexpr uintptr_t kArenaSize = 0x4000000000;  // 256 GiB of addresses
 constexpr uintptr_t kGap = 0x10000;
 
-// Blocks given to other processes: (base, pid) -> the memory file's inode then.
+// Blocks given to other processes, and those other processes gave this one: (base, pid) -> the
+// memory file's inode then.
 struct Given {
   std::mutex mu;
   std::map<std::pair<uintptr_t, pid_t>, ino_t> blocks;
+  std::map<std::pair<uintptr_t, pid_t>, ino_t> received;
 };
 Given& G() {
   static Given* g = new Given;
@@ -46,12 +48,30 @@ bool SameFile(int a, int b) {
 
 }  // namespace
 
-bool GivenTo(const void* base, pid_t pid) {
+namespace {
+
+bool Recorded(const std::map<std::pair<uintptr_t, pid_t>, ino_t>& m, const void* base, pid_t pid) {
   dos::BlockInfo b;
   if (!dos::FindBlock(base, &b) || b.base != reinterpret_cast<uintptr_t>(base) || !b.shared) return false;
+  auto it = m.find({b.base, pid});
+  return it != m.end() && it->second == Inode(b.fd);
+}
+
+void Record(std::map<std::pair<uintptr_t, pid_t>, ino_t>& m, uintptr_t base, pid_t pid) {
+  dos::BlockInfo b;
+  if (dos::FindBlock(reinterpret_cast<void*>(base), &b)) m[{base, pid}] = Inode(b.fd);
+}
+
+}  // namespace
+
+bool GivenTo(const void* base, pid_t pid) {
   std::lock_guard lk(G().mu);
-  auto it = G().blocks.find({b.base, pid});
-  return it != G().blocks.end() && it->second == Inode(b.fd);
+  return Recorded(G().blocks, base, pid);
+}
+
+bool GivenBy(const void* base, pid_t pid) {
+  std::lock_guard lk(G().mu);
+  return Recorded(G().received, base, pid);
 }
 
 uintptr_t PlaceSharedBlock(size_t size) {
@@ -84,11 +104,21 @@ void HandleGiveMem(pid_t peer, uint64_t id, Reader& r, int fd) {
     // Given again: one more use of the same block; anything else there is a clash.
     const bool same = b.base == addr && b.shared && b.size == size && SameFile(b.fd, fd);
     close(fd);
-    Reply(peer, id, same ? dos::AddBlockUse(reinterpret_cast<void*>(addr)) : ERROR_NOT_ENOUGH_MEMORY, 0);
+    const APIRET rc = same ? dos::AddBlockUse(reinterpret_cast<void*>(addr)) : ERROR_NOT_ENOUGH_MEMORY;
+    if (rc == NO_ERROR) {
+      std::lock_guard lk(G().mu);
+      Record(G().received, addr, peer);
+    }
+    Reply(peer, id, rc, 0);
     return;
   }
   void* p = nullptr;
-  Reply(peer, id, dos::AdoptSharedBlock(fd, size_t(size), flag, addr, &p), 0);
+  const APIRET rc = dos::AdoptSharedBlock(fd, size_t(size), flag, addr, &p);
+  if (rc == NO_ERROR) {
+    std::lock_guard lk(G().mu);
+    Record(G().received, addr, peer);
+  }
+  Reply(peer, id, rc, 0);
 }
 
 void HandleGetMem(pid_t peer, uint64_t id, Reader& r) {
@@ -131,7 +161,7 @@ PM_EXTERN_C APIRET APIENTRY DosGiveSharedMem(PVOID pb, PID pid, ULONG flag) {
   if (!a.ok) return ERROR_INVALID_PROCID;
   if (a.status == NO_ERROR) {
     std::lock_guard lk(G().mu);
-    G().blocks[{b.base, pid_t(pid)}] = Inode(b.fd);
+    Record(G().blocks, b.base, pid_t(pid));
   }
   return a.status;
 }

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/clock.h"
 #include "dos/memory.h"
 #include "session.h"
 #include "win/window.h"
@@ -34,6 +35,18 @@ namespace {
 
 constexpr size_t kMaxQueuedOut = 64u << 20;  // bytes waiting for one peer
 constexpr size_t kMaxWaitingFds = 16;
+// Unfinished frames of all peers together: a few whole ones at a time, not one per peer.
+constexpr size_t kMaxPartialBytes = 4 * size_t(kMaxPayload);
+// What one connection may hand over in one turn, so a fast peer cannot pile up frames.
+constexpr int kMaxReadsPerTurn = 16;
+// Incoming requests run on a few workers; more wait in line, and beyond that are refused.
+constexpr int kMaxWorkers = 8;
+constexpr size_t kMaxWaitingJobs = 256;
+constexpr uint32_t kWorkerIdleMs = 10000;
+// A peer that has not answered in this time (the layer's clock) counts as gone, as a DDE
+// post that keeps meeting a full queue gives up after as long.
+constexpr uint32_t kRequestTimeoutMs = 5000;
+constexpr int kPendingTickMs = 20;  // how often the IPC thread looks at waiting requests
 
 struct OutFrame {
   std::vector<uint8_t> bytes;
@@ -45,6 +58,7 @@ struct Conn {
   int fd = -1;
   pid_t pid = 0;
   FrameParser in;           // IPC thread only
+  size_t partial = 0;       // IPC thread only: unfinished bytes counted in State::partialBytes
   std::deque<int> inFds;    // IPC thread only
   std::deque<OutFrame> out;  // guarded by State::mu
   size_t outBytes = 0;
@@ -55,6 +69,7 @@ struct Conn {
 struct Pending {
   win::SentMsg sm;
   pid_t pid = 0;
+  uint32_t since = 0;  // on the layer's clock
   Answer answer;
 };
 
@@ -67,7 +82,8 @@ struct State {
   std::atomic<bool> started{false}, stopping{false};
   std::thread loop;
   std::atomic<uint64_t> nextId{1};
-  std::atomic<uint64_t> droppedFrames{0}, droppedConns{0};
+  std::atomic<uint64_t> droppedFrames{0}, droppedConns{0}, refused{0};
+  size_t partialBytes = 0;  // IPC thread only
   // Under the system lock:
   std::map<uint64_t, Pending*> pending;
   win::Queue nobody;  // the target of the waits; never served
@@ -75,7 +91,7 @@ struct State {
   std::mutex workMu;
   std::condition_variable workCv;
   std::deque<std::function<void()>> jobs;
-  int idle = 0;
+  int idle = 0, workers = 0;
 };
 
 State* g = new State;  // lives for the process: its threads may outlive main()
@@ -142,6 +158,7 @@ void CloseConn(Conn* c) {
   for (OutFrame& o : c->out)
     if (o.fd >= 0) close(o.fd);
   for (int f : c->inFds) close(f);
+  g->partialBytes -= c->partial;
   const pid_t pid = c->pid;
   const int fd = c->fd;
   if (g->byPid.count(pid) && g->byPid[pid] == c) {
@@ -170,11 +187,29 @@ void FailPending(pid_t pid) {
     }
 }
 
-void CompletePending(uint64_t id, Answer&& a) {
+// Fails the requests that have waited too long; true while any request waits.
+bool ExpireRequests() {
+  win::Lock lk(win::Sys().lock);
+  const uint32_t now = core::ClockMs();
+  for (auto& [id, p] : g->pending)
+    if (!p->sm.done && now - p->since >= kRequestTimeoutMs) {
+      std::fprintf(stderr, "PM: process %d did not answer in time; taken as gone\n", int(p->pid));
+      p->sm.done = true;
+      p->sm.wake->notify_all();
+    }
+  return !g->pending.empty();
+}
+
+void CompletePending(pid_t from, uint64_t id, Answer&& a) {
   win::Lock lk(win::Sys().lock);
   auto it = g->pending.find(id);
-  if (it == g->pending.end() || it->second->sm.done) {
+  const bool asked = it != g->pending.end() && it->second->pid == from;
+  if (!asked || it->second->sm.done) {
     if (a.fd >= 0) close(a.fd);
+    if (!asked) {
+      std::fprintf(stderr, "PM: an answer from process %d to nothing it was asked was dropped\n", int(from));
+      ++g->droppedFrames;
+    }
     return;
   }
   it->second->answer = std::move(a);
@@ -209,7 +244,7 @@ void Dispatch(Conn* c, const FrameHeader& h, const std::vector<uint8_t>& payload
         if (a.fd < 0) return Drop(peer, "answer without its memory file");
       }
       a.ok = true;
-      CompletePending(id, std::move(a));
+      CompletePending(peer, id, std::move(a));
       return;
     }
     default: break;
@@ -236,7 +271,7 @@ void Dispatch(Conn* c, const FrameHeader& h, const std::vector<uint8_t>& payload
 
 // Reads what c has; false when the connection is to go.
 bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>* frames) {
-  for (;;) {
+  for (int turn = 0; turn < kMaxReadsPerTurn; ++turn) {
     uint8_t buf[65536];
     alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int) * 4)];
     iovec iov{buf, sizeof buf};
@@ -287,7 +322,15 @@ bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>
       }
       frames->emplace_back(h, std::move(payload));
     }
+    g->partialBytes += c->in.Buffered() - c->partial;
+    c->partial = c->in.Buffered();
+    if (g->partialBytes > kMaxPartialBytes) {
+      std::fprintf(stderr, "PM: process %d: too much of unfinished messages waits; connection dropped\n", int(c->pid));
+      ++g->droppedFrames;
+      return false;
+    }
   }
+  return true;  // the rest next turn
 }
 
 // Writes what waits for c (mu held); false when the connection is to go.
@@ -357,7 +400,8 @@ void Loop() {
         polled.push_back(c.get());
       }
     }
-    int n = poll(fds.data(), fds.size(), retry ? 50 : -1);
+    const bool waiting = ExpireRequests();
+    int n = poll(fds.data(), fds.size(), waiting ? kPendingTickMs : retry ? 50 : -1);
     if ((n < 0 && errno != EINTR) || g->stopping) return;
     if (fds[1].revents & POLLIN) {
       uint64_t v;
@@ -442,8 +486,9 @@ bool Start() {
   unlinkat(dir, temp.c_str(), 0);
   // Bound under a temporary name and renamed once listening, so a socket under a pid's name
   // that refuses connections belongs to a process that has ended.
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0 ||
-      renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+  // Its mode set whatever the umask, so the session's peers can connect.
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || fchmodat(dir, temp.c_str(), 0600, 0) != 0 ||
+      listen(fd, 64) != 0 || renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
     std::fprintf(stderr, "PM: cannot listen in %s: %s; nothing is shared\n", path.c_str(), std::strerror(errno));
     close(fd);
     unlinkat(dir, temp.c_str(), 0);
@@ -502,6 +547,7 @@ Answer Request(pid_t pid, FrameKind kind, const Writer& body, int fd) {
   }
   Pending p;
   p.pid = pid;
+  p.since = core::ClockMs();
   p.sm.hwnd = 0;
   win::Lock lk(win::Sys().lock);
   g->pending[id] = &p;
@@ -522,20 +568,28 @@ void Reply(pid_t pid, uint64_t id, uint32_t status, uint64_t value, const std::v
   SendFrame(pid, w.Frame(FrameKind::Reply), fd);
 }
 
-void RunOnWorker(std::function<void()> job) {
+bool RunOnWorker(std::function<void()> job) {
   std::unique_lock lk(g->workMu);
+  if (g->workers >= kMaxWorkers && g->jobs.size() >= kMaxWaitingJobs + size_t(g->idle)) return false;
   g->jobs.push_back(std::move(job));
-  if (g->idle > 0) {
+  if (size_t(g->idle) >= g->jobs.size() || g->workers >= kMaxWorkers) {
     g->workCv.notify_one();
-    return;
+    return true;
   }
   State* s = g;
+  ++s->workers;
   std::thread([s] {
     std::unique_lock wl(s->workMu);
     for (;;) {
+      // A worker idle for long (the layer's clock) ends; it is started again when needed.
+      const uint32_t since = core::ClockMs();
       while (s->jobs.empty()) {
+        if (core::ClockMs() - since >= kWorkerIdleMs) {
+          --s->workers;
+          return;
+        }
         ++s->idle;
-        s->workCv.wait(wl);
+        s->workCv.wait_for(wl, std::chrono::seconds(1));
         --s->idle;
       }
       auto job = std::move(s->jobs.front());
@@ -545,6 +599,18 @@ void RunOnWorker(std::function<void()> job) {
       wl.lock();
     }
   }).detach();
+  return true;
+}
+
+int Workers() {
+  std::lock_guard lk(g->workMu);
+  return g->workers;
+}
+uint64_t Refused() { return g->refused; }
+
+void Refuse(pid_t peer, const char* what) {
+  std::fprintf(stderr, "PM: queue full: a %s from process %d was refused\n", what, int(peer));
+  ++g->refused;
 }
 
 uint64_t DroppedFrames() { return g->droppedFrames; }

@@ -1,8 +1,9 @@
 // The process's endpoint: a Unix socket in the session directory (named by pid) served by one
 // IPC thread that does all socket input and output, so no other thread ever blocks on a peer.
 // Peers are accepted only when the kernel says they run as the same user. Incoming requests
-// that reach windows run on worker threads; answers wake the thread waiting for them, which
-// meanwhile answers messages sent to its own windows (a peer may send back while it waits).
+// that reach windows run on a small pool of worker threads; answers wake the thread waiting
+// for them, which meanwhile answers messages sent to its own windows (a peer may send back
+// while it waits), and a peer that does not answer in a few seconds counts as gone.
 #pragma once
 
 #include <sys/types.h>
@@ -36,13 +37,19 @@ Answer Request(pid_t pid, FrameKind kind, const Writer& body, int fd = -1);
 void Reply(pid_t pid, uint64_t id, uint32_t status, uint64_t value, const std::vector<uint8_t>& payload = {},
            int fd = -1);
 
-// Runs job on a worker thread (for incoming requests that reach windows).
-void RunOnWorker(std::function<void()> job);
+// Runs job on a worker thread (for incoming requests that reach windows); false, counted as
+// when all workers are busy and too many jobs wait already.
+bool RunOnWorker(std::function<void()> job);
+// Reports (as "queue full") and counts a message from peer refused for want of room.
+void Refuse(pid_t peer, const char* what);
 
-// Frames received whose payload did not parse, and connections dropped for a bad stream or a
-// stranger; for diagnostics and tests.
+// Frames received whose payload did not parse, connections dropped for a bad stream or a
+// stranger, messages refused for want of room, and the worker threads now running; for
+// diagnostics and tests.
 uint64_t DroppedFrames();
 uint64_t DroppedConnections();
+uint64_t Refused();
+int Workers();
 
 // Handlers of incoming frames, run on the IPC thread (fd is -1 or owned by the handler).
 void HandlePost(pid_t peer, Reader& r);
