@@ -607,6 +607,7 @@ int Workers() {
   return g->workers;
 }
 uint64_t Refused() { return g->refused; }
+uint64_t RequestsMade() { return g->nextId - 1; }
 
 void Refuse(pid_t peer, const char* what) {
   std::fprintf(stderr, "PM: queue full: a %s from process %d was refused\n", what, int(peer));

@@ -44,12 +44,13 @@ bool RunOnWorker(std::function<void()> job);
 void Refuse(pid_t peer, const char* what);
 
 // Frames received whose payload did not parse, connections dropped for a bad stream or a
-// stranger, messages refused for want of room, and the worker threads now running; for
-// diagnostics and tests.
+// stranger, messages refused for want of room, the worker threads now running, and the
+// requests made so far (the last one's id); for diagnostics and tests.
 uint64_t DroppedFrames();
 uint64_t DroppedConnections();
 uint64_t Refused();
 int Workers();
+uint64_t RequestsMade();
 
 // Handlers of incoming frames, run on the IPC thread (fd is -1 or owned by the handler).
 void HandlePost(pid_t peer, Reader& r);
