@@ -25,6 +25,7 @@
 #include "pm/pmdos.h"
 #include "pm/pmipc.h"
 #include "session.h"
+#include "unique_fd.h"
 
 namespace pm::ipc {
 namespace {
@@ -55,7 +56,7 @@ struct Contents {
   uint64_t seq = 0;
   std::vector<Item> items;
   std::string desktopText;  // what was last exchanged with the desktop's clipboard
-  int dataFd = -1;
+  UniqueFd dataFd;
 };
 
 struct Clip {
@@ -115,8 +116,9 @@ Contents Load() {
   Contents c;
   int dir = SessionDir();
   if (dir < 0) return c;
-  int fd = openat(dir, "clipboard", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return c;
+  UniqueFd file(openat(dir, "clipboard", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.ok()) return c;
+  const int fd = file.get();
   struct stat st;
   char magic[8];
   uint32_t count = 0, textLen = 0;
@@ -161,11 +163,10 @@ Contents Load() {
   }
   if (!good) {
     std::fprintf(stderr, "PM: the clipboard file of the session is damaged; the clipboard is empty\n");
-    close(fd);
-    return Contents{seq, {}, {}, -1};
+    return Contents{seq, {}, {}, {}};
   }
   c.seq = seq;
-  c.dataFd = fd;
+  c.dataFd = std::move(file);
   return c;
 }
 
@@ -175,7 +176,7 @@ bool ItemBytes(const Contents& c, const Item& it, std::vector<uint8_t>* out) {
     return true;
   }
   out->resize(size_t(it.size));
-  return it.size == 0 || (c.dataFd >= 0 && ReadAt(c.dataFd, it.off, out->data(), out->size()));
+  return it.size == 0 || (c.dataFd.ok() && ReadAt(c.dataFd.get(), it.off, out->data(), out->size()));
 }
 
 // Writes c as the session's new contents (lock held); false when it could not.
@@ -183,8 +184,9 @@ bool Save(Contents& c) {
   int dir = SessionDir();
   if (dir < 0) return false;
   unlinkat(dir, "clipboard.new", 0);
-  int fd = openat(dir, "clipboard.new", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  UniqueFd file(openat(dir, "clipboard.new", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file.ok()) return false;
+  const int fd = file.get();
   const uint32_t count = uint32_t(c.items.size()), textLen = uint32_t(c.desktopText.size());
   bool good = WriteAll(fd, kMagic, 8) && WriteAll(fd, &c.seq, 8) && WriteAll(fd, &count, 4) &&
               WriteAll(fd, &textLen, 4) && WriteAll(fd, c.desktopText.data(), textLen);
@@ -204,12 +206,10 @@ bool Save(Contents& c) {
     at += data[i].size();
   }
   if (!good || renameat(dir, "clipboard.new", dir, "clipboard") != 0) {
-    close(fd);
     unlinkat(dir, "clipboard.new", 0);
     return false;
   }
-  if (c.dataFd >= 0) close(c.dataFd);
-  c.dataFd = fd;
+  c.dataFd = std::move(file);
   return true;
 }
 
@@ -268,9 +268,7 @@ auto WithView(F f) {
   if (OpenedHere(c) || SessionDir() < 0) return f(c.now);
   lk.unlock();
   Contents fresh = Load();
-  auto r = f(fresh);
-  if (fresh.dataFd >= 0) close(fresh.dataFd);
-  return r;
+  return f(fresh);
 }
 
 }  // namespace
@@ -296,7 +294,6 @@ PM_EXTERN_C BOOL APIENTRY WinOpenClipbrd(HAB) {
   c.shared = lock->ok();
   c.lock = std::move(lock);
   if (c.shared) {
-    if (c.now.dataFd >= 0) close(c.now.dataFd);
     c.now = std::move(fresh);
   }
   if (c.now.seq != c.blocksSeq) {  // another process changed it: what this one made is stale

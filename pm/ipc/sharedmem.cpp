@@ -90,30 +90,24 @@ uintptr_t PlaceSharedBlock(size_t size) {
   return at;
 }
 
-void HandleGiveMem(pid_t peer, uint64_t id, Reader& r, int fd) {
+void HandleGiveMem(pid_t peer, uint64_t id, Reader& r, UniqueFd fd) {
   const uint64_t addr = r.Get<uint64_t>(), size = r.Get<uint64_t>();
   const uint32_t flag = r.Get<uint32_t>();
   if (!r.done() || !addr || !size || size > (uint64_t(1) << 40) || (flag & ~fPERM)) {
-    close(fd);
     Drop(peer, "memory");
     Reply(peer, id, ERROR_INVALID_PARAMETER, 0);
     return;
   }
   dos::BlockInfo b;
+  APIRET rc;
   if (dos::FindBlock(reinterpret_cast<void*>(addr), &b)) {
     // Given again: one more use of the same block; anything else there is a clash.
-    const bool same = b.base == addr && b.shared && b.size == size && SameFile(b.fd, fd);
-    close(fd);
-    const APIRET rc = same ? dos::AddBlockUse(reinterpret_cast<void*>(addr)) : ERROR_NOT_ENOUGH_MEMORY;
-    if (rc == NO_ERROR) {
-      std::lock_guard lk(G().mu);
-      Record(G().received, addr, peer);
-    }
-    Reply(peer, id, rc, 0);
-    return;
+    const bool same = b.base == addr && b.shared && b.size == size && SameFile(b.fd, fd.get());
+    rc = same ? dos::AddBlockUse(reinterpret_cast<void*>(addr)) : ERROR_NOT_ENOUGH_MEMORY;
+  } else {
+    void* p = nullptr;
+    rc = dos::AdoptSharedBlock(std::move(fd), size_t(size), flag, addr, &p);
   }
-  void* p = nullptr;
-  const APIRET rc = dos::AdoptSharedBlock(fd, size_t(size), flag, addr, &p);
   if (rc == NO_ERROR) {
     std::lock_guard lk(G().mu);
     Record(G().received, addr, peer);
@@ -133,12 +127,12 @@ void HandleGetMem(pid_t peer, uint64_t id, Reader& r) {
     Reply(peer, id, ERROR_INVALID_ADDRESS, 0);
     return;
   }
-  int copy = fcntl(b.fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) {
+  UniqueFd copy(fcntl(b.fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.ok()) {
     Reply(peer, id, ERROR_NOT_ENOUGH_MEMORY, 0);
     return;
   }
-  Reply(peer, id, NO_ERROR, b.size, {}, copy);
+  Reply(peer, id, NO_ERROR, b.size, {}, std::move(copy));
 }
 
 }  // namespace pm::ipc
@@ -153,11 +147,11 @@ PM_EXTERN_C APIRET APIENTRY DosGiveSharedMem(PVOID pb, PID pid, ULONG flag) {
     return ERROR_INVALID_ADDRESS;
   if (pid == PID(getpid())) return NO_ERROR;
   if (pid == 0 || pid > 0x7fffffff || !Start() || !PeerAlive(pid_t(pid))) return ERROR_INVALID_PROCID;
-  int copy = fcntl(b.fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return ERROR_NOT_ENOUGH_MEMORY;
+  UniqueFd copy(fcntl(b.fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.ok()) return ERROR_NOT_ENOUGH_MEMORY;
   Writer w;
   w.Put(uint64_t(b.base)).Put(uint64_t(b.size)).Put(uint32_t(flag));
-  Answer a = Request(pid_t(pid), FrameKind::GiveMem, w, copy);
+  Answer a = Request(pid_t(pid), FrameKind::GiveMem, w, std::move(copy));
   if (!a.ok) return ERROR_INVALID_PROCID;
   if (a.status == NO_ERROR) {
     std::lock_guard lk(G().mu);
@@ -179,12 +173,9 @@ PM_EXTERN_C APIRET APIENTRY DosGetSharedMem(PVOID pb, ULONG flag) {
     Writer w;
     w.Put(uint64_t(reinterpret_cast<uintptr_t>(pb)));
     Answer a = Request(pid, FrameKind::GetMem, w);
-    if (!a.ok || a.status != NO_ERROR || a.fd < 0) {
-      if (a.fd >= 0) close(a.fd);
-      continue;
-    }
+    if (!a.ok || a.status != NO_ERROR || !a.fd.ok()) continue;
     void* p = nullptr;
-    return pm::dos::AdoptSharedBlock(a.fd, size_t(a.value), flag, reinterpret_cast<uintptr_t>(pb), &p);
+    return pm::dos::AdoptSharedBlock(std::move(a.fd), size_t(a.value), flag, reinterpret_cast<uintptr_t>(pb), &p);
   }
   return ERROR_INVALID_ADDRESS;
 }

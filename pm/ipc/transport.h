@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "unique_fd.h"
 
 namespace pm::ipc {
 
@@ -20,22 +21,22 @@ namespace pm::ipc {
 bool Start();
 bool Started();
 
-// Queues a frame for pid (connecting on demand); fd, if not -1, travels with it and is closed
-// here in any case. False when pid cannot be reached.
-bool SendFrame(pid_t pid, std::vector<uint8_t> frame, int fd = -1);
+// Queues a frame for pid (connecting on demand); fd, if any, travels with it. False when pid
+// cannot be reached.
+bool SendFrame(pid_t pid, std::vector<uint8_t> frame, UniqueFd fd = {});
 
 struct Answer {
   bool ok = false;  // an answer came (false: the peer could not be reached or went away)
   uint32_t status = 0;
   uint64_t value = 0;
   std::vector<uint8_t> payload;
-  int fd = -1;  // owned by the receiver of the answer
+  UniqueFd fd;  // a memory file that came with the answer
 };
 // Sends a request (the body follows the request id) and waits for its answer.
-Answer Request(pid_t pid, FrameKind kind, const Writer& body, int fd = -1);
+Answer Request(pid_t pid, FrameKind kind, const Writer& body, UniqueFd fd = {});
 // Answers request id of pid.
 void Reply(pid_t pid, uint64_t id, uint32_t status, uint64_t value, const std::vector<uint8_t>& payload = {},
-           int fd = -1);
+           UniqueFd fd = {});
 
 // Runs job on a worker thread (for incoming requests that reach windows); false, counted as
 // when all workers are busy and too many jobs wait already.
@@ -52,12 +53,12 @@ uint64_t Refused();
 int Workers();
 uint64_t RequestsMade();
 
-// Handlers of incoming frames, run on the IPC thread (fd is -1 or owned by the handler).
+// Handlers of incoming frames, run on the IPC thread.
 void HandlePost(pid_t peer, Reader& r);
 void HandleSend(pid_t peer, uint64_t id, Reader& r);
 void HandleInitiate(pid_t peer, uint64_t id, Reader& r);
 void HandleSwitchTo(pid_t peer, Reader& r);
-void HandleGiveMem(pid_t peer, uint64_t id, Reader& r, int fd);
+void HandleGiveMem(pid_t peer, uint64_t id, Reader& r, UniqueFd fd);
 void HandleGetMem(pid_t peer, uint64_t id, Reader& r);
 // Called on the IPC thread at each turn; true while it wants to be called again soon.
 bool RetryPosts();
