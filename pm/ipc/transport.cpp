@@ -327,22 +327,8 @@ bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>
 bool WriteConn(Conn* c) {
   while (!c->out.empty()) {
     OutFrame& o = c->out.front();
-    iovec iov{o.bytes.data() + o.off, o.bytes.size() - o.off};
-    msghdr m{};
-    m.msg_iov = &iov;
-    m.msg_iovlen = 1;
-    alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int))];
-    if (o.fd.ok() && o.off == 0) {
-      m.msg_control = ctl;
-      m.msg_controllen = sizeof ctl;
-      cmsghdr* cm = CMSG_FIRSTHDR(&m);
-      cm->cmsg_level = SOL_SOCKET;
-      cm->cmsg_type = SCM_RIGHTS;
-      cm->cmsg_len = CMSG_LEN(sizeof(int));
-      const int f = o.fd.get();
-      std::memcpy(CMSG_DATA(cm), &f, sizeof(int));
-    }
-    ssize_t n = sendmsg(c->fd.get(), &m, MSG_DONTWAIT | MSG_NOSIGNAL);
+    ssize_t n = SendWithFd(c->fd.get(), o.bytes.data() + o.off, o.bytes.size() - o.off, o.off == 0 ? o.fd.get() : -1,
+                           MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (n <= 0) return false;
@@ -442,6 +428,24 @@ void AfterFork() {
 }  // namespace
 
 bool Started() { return g->started; }
+
+ssize_t SendWithFd(int sock, const uint8_t* p, size_t n, int fd, int flags) {
+  iovec iov{const_cast<uint8_t*>(p), n};
+  msghdr m{};
+  m.msg_iov = &iov;
+  m.msg_iovlen = 1;
+  alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int))];
+  if (fd >= 0) {
+    m.msg_control = ctl;
+    m.msg_controllen = sizeof ctl;
+    cmsghdr* cm = CMSG_FIRSTHDR(&m);
+    cm->cmsg_level = SOL_SOCKET;
+    cm->cmsg_type = SCM_RIGHTS;
+    cm->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(cm), &fd, sizeof(int));
+  }
+  return sendmsg(sock, &m, flags);
+}
 
 bool Start() {
   if (g->started) return true;

@@ -34,6 +34,8 @@ struct Answer {
 };
 // Sends a request (the body follows the request id) and waits for its answer.
 Answer Request(pid_t pid, FrameKind kind, const Writer& body, UniqueFd fd = {});
+// Writes bytes on a socket as sendmsg does, with fd (unless -1) passed along.
+ssize_t SendWithFd(int sock, const uint8_t* p, size_t n, int fd, int flags);
 // Answers request id of pid.
 void Reply(pid_t pid, uint64_t id, uint32_t status, uint64_t value, const std::vector<uint8_t>& payload = {},
            UniqueFd fd = {});

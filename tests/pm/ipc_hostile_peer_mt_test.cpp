@@ -68,21 +68,7 @@ class Raw {
   bool Write(const std::vector<uint8_t>& bytes, int passFd = -1) {
     size_t done = 0;
     while (done < bytes.size()) {
-      iovec iov{const_cast<uint8_t*>(bytes.data()) + done, bytes.size() - done};
-      msghdr m{};
-      m.msg_iov = &iov;
-      m.msg_iovlen = 1;
-      alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int))];
-      if (passFd >= 0 && done == 0) {
-        m.msg_control = ctl;
-        m.msg_controllen = sizeof ctl;
-        cmsghdr* cm = CMSG_FIRSTHDR(&m);
-        cm->cmsg_level = SOL_SOCKET;
-        cm->cmsg_type = SCM_RIGHTS;
-        cm->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(cm), &passFd, sizeof(int));
-      }
-      ssize_t n = sendmsg(fd_, &m, MSG_NOSIGNAL);
+      ssize_t n = SendWithFd(fd_, bytes.data() + done, bytes.size() - done, done == 0 ? passFd : -1, MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       done += size_t(n);
