@@ -60,6 +60,13 @@ bool Recorded(const std::map<std::pair<uintptr_t, pid_t>, ino_t>& m, const void*
 void Record(std::map<std::pair<uintptr_t, pid_t>, ino_t>& m, uintptr_t base, pid_t pid) {
   dos::BlockInfo b;
   if (dos::FindBlock(reinterpret_cast<void*>(base), &b)) m[{base, pid}] = Inode(b.fd);
+  // Blocks freed since are forgotten now and then, so the record does not grow with a busy peer.
+  if (m.size() % 1024 == 0)
+    std::erase_if(m, [](const auto& e) {
+      dos::BlockInfo now;
+      const uintptr_t at = e.first.first;
+      return !dos::FindBlock(reinterpret_cast<void*>(at), &now) || now.base != at || Inode(now.fd) != e.second;
+    });
 }
 
 }  // namespace
