@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -474,6 +475,37 @@ TEST_F(IpcHostile, DdeHoldingsAreBoundedAndRefusalsAreSaid) {
   held.Release();
   held.WaitForData(kPosts - refusedNow);
   EXPECT_EQ(HeldWindow::data, kPosts - refusedNow);
+}
+
+// Out of descriptors, a DDE block cannot be made for a message that is sound: it is refused as
+// such, not called malformed.
+TEST_F(IpcHostile, DdeBlocksWithoutRoomAreRefusedNotCalledMalformed) {
+  constexpr int kPosts = 10, kRoom = 2;
+  HeldWindow held(kPosts);
+  HeldWindow::data = 0;
+  Raw raw;
+  const std::vector<uint8_t> bytes = DdeBytes("data");
+  ASSERT_TRUE(raw.Ping());  // answered: the connection has its descriptor in this process too
+  raw.UntilPing();
+  const uint64_t dropped = DroppedFrames(), refused = Refused();
+  // Every descriptor number taken but kRoom.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = rlim_t(OpenFiles() + 16);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<UniqueFd> filler;
+  for (int fd; (fd = dup(0)) >= 0;) filler.emplace_back(fd);
+  filler.resize(filler.size() - kRoom);
+  for (int i = 0; i < kPosts; ++i) ASSERT_TRUE(raw.Write(DdePost(held.hwnd(), &bytes, 0)));
+  ASSERT_TRUE(raw.Ping());
+  raw.UntilPing();
+  filler.clear();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_EQ(Refused() - refused, uint64_t(kPosts - kRoom));
+  EXPECT_EQ(DroppedFrames(), dropped);
+  held.Release();
+  held.WaitForData(kRoom);
 }
 
 // A clipboard file another process could have left: each item as its bytes' size, and the
