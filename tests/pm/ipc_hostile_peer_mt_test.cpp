@@ -287,6 +287,7 @@ class ClockStepper {
 class IpcHostile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (hab_) return;  // once per process, however often the tests are repeated
     ASSERT_TRUE(pm::test::Start("headless:320x240x24", true));
     hab_ = WinInitialize(0);
     ASSERT_TRUE(WinCreateMsgQueue(hab_, 0));
@@ -318,9 +319,12 @@ TEST_F(IpcHostile, FloodOfSendsIsServedByAFewWorkers) {
     ++answered;
   }
   EXPECT_EQ(answered, accepted);
-  // Idle long enough on the layer's clock, the workers end.
-  pm::test::StepClock(60000);
-  while (Workers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Idle long enough on the layer's clock, the workers end (the clock moves on until they have,
+  // as one may only now be back from its last answer).
+  while (Workers() > 0) {
+    pm::test::StepClock(15000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 TEST_F(IpcHostile, GivenMemoryMustBeSealedAndWhole) {
