@@ -90,9 +90,6 @@ int ReadBmpLayout(fmtio::ByteReader& in, int64_t available, BmpLayout& out) {
   if (out.topDown && out.rle) return FMT_ERR_STRUCTURE;
   out.width = static_cast<int32_t>(width);
   out.height = static_cast<int32_t>(height);
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-  if (width * height > (int64_t{1} << 22)) return FMT_ERR_NOMEMORY;
-#endif
 
   // Everything the headers promise must lie inside the file.
   out.paletteStart = infoStart + out.cbFix;
