@@ -664,6 +664,9 @@ TEST(BmpHeaderTest, AbsurdSizesAreRefusedBeforeAllocating) {
   s.bitCount = 24;
   s.pixels = {1, 2, 3, 4};
   EXPECT_EQ(Load(Build(s)).status, FMT_ERR_READ);
+  s.width = 0x60600000;  // rows times row bytes beyond 63 bits
+  s.height = 0x7CCD0400;
+  EXPECT_EQ(Load(Build(s)).status, FMT_ERR_READ);
   s.cbFix = 12;
   s.width = s.height = 65535;
   EXPECT_EQ(Load(Build(s)).status, FMT_ERR_READ);

@@ -96,9 +96,9 @@ int ReadBmpLayout(fmtio::ByteReader& in, int64_t available, BmpLayout& out) {
   out.pixelStart = offBits;
   if (out.pixelStart < out.paletteStart) return FMT_ERR_STRUCTURE;
   if (available >= 0) {
-    const int64_t pixelBytes = TovRowBytes(width, out.bitCount) * height;
     if (offBits > available) return FMT_ERR_READ;
-    if (!out.rle && pixelBytes > available - offBits) return FMT_ERR_READ;
+    // Rows times row bytes may pass 63 bits; divided, it cannot.
+    if (!out.rle && TovRowBytes(width, out.bitCount) > (available - offBits) / height) return FMT_ERR_READ;
   }
 
   // Palette: OS/2 1.x files hold exactly 2^bits entries of 3 bytes, the others up to the colours
