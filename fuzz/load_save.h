@@ -24,14 +24,29 @@ inline bool SmallEnoughToSave(const TovImage* image) {
   return int64_t{image->width} * image->height <= kMaxSavedPixels;
 }
 
-// Writes into /dev/null what was read.
+// A progress record that cancels after the third row.
+inline TovProgress CancelAfterThreeRows() {
+  TovProgress progress{};
+  progress.callback = [](TovProgress* p) { return p->done == 3 ? 1 : 0; };
+  return progress;
+}
+
+// Writes into /dev/null what was read. A picture of more than three rows is read once more and
+// cancelled after its third, so the cancel paths run on inputs that reach them.
 inline int ReadThenWrite(const uint8_t* data, size_t size, LoadFn load, SaveFn save) {
   FILE* in = OpenInput(data, size);
   if (!in) return 0;
   TovImage* image = nullptr;
-  if (load(nullptr, &image, in) == 0 && SmallEnoughToSave(image)) {
+  if (load(nullptr, &image, in) == 0) {
     static FILE* sink = std::fopen("/dev/null", "wb");
-    if (sink) save(nullptr, image, sink);
+    if (sink && SmallEnoughToSave(image)) save(nullptr, image, sink);
+    if (image->height > 3) {
+      std::rewind(in);
+      TovProgress progress = CancelAfterThreeRows();
+      TovImage* again = nullptr;
+      load(&progress, &again, in);
+      TovDeleteImage(again);
+    }
   }
   TovDeleteImage(image);
   std::fclose(in);
@@ -43,8 +58,7 @@ inline int ReadThenWrite(const uint8_t* data, size_t size, LoadFn load, SaveFn s
 inline int LoadAndSave(const uint8_t* data, size_t size, LoadFn load, SaveFn save) {
   FILE* in = OpenInput(data, size);
   if (!in) return 0;
-  TovProgress progress{};
-  progress.callback = [](TovProgress* p) { return p->done == 3 ? 1 : 0; };
+  TovProgress progress = CancelAfterThreeRows();
   TovImage* image = nullptr;
   if (load(size % 2 ? &progress : nullptr, &image, in) == 0 && SmallEnoughToSave(image)) {
     char* buf = nullptr;
