@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "pixel_bits.h"
 #include "tov/adjust.h"
 #include "tov/bw.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "tov/color.h"
 
 namespace {

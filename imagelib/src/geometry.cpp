@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "geometry_bits.h"
-#include "op_scope.h"
+#include "tov/image.h"
 #include "tov/geometry.h"
 
 namespace {

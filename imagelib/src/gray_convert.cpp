@@ -1,4 +1,4 @@
-#include "op_scope.h"
+#include "tov/image.h"
 #include "source_rows.h"
 #include "tov/gray.h"
 #include "work_buffer.h"

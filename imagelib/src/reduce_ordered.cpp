@@ -1,6 +1,6 @@
 #include <array>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "reduce_internal.h"
 #include "source_rows.h"
 #include "tov/color.h"

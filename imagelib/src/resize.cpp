@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "resize_blend.h"
 #include "tov/resize.h"
 #include "work_buffer.h"

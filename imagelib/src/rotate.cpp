@@ -2,7 +2,7 @@
 #include <array>
 #include <cstring>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "tov/color.h"
 #include "tov/geometry.h"
 #include "tov/rotate.h"

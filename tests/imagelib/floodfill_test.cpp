@@ -12,9 +12,9 @@ namespace {
 
 
 // A picture drawn as text, top row first; each character's digit is the pixel value.
-ImagePtr FromText(const std::vector<std::string>& rows, int bits, int model) {
+TovImagePtr FromText(const std::vector<std::string>& rows, int bits, int model) {
   const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
-  ImagePtr img = ImageMaker{}(w, h, bits, model);
+  TovImagePtr img = ImageMaker{}(w, h, bits, model);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int v = rows[static_cast<size_t>(y)][static_cast<size_t>(x)] - '0';
@@ -80,7 +80,7 @@ TEST(FloodFill, TrueColourAndGreyTolerances) {
   // Grey, tolerance 10 around seed 100: 90..110 join; 111 stops the run even beside 105.
   TovImage* raw = nullptr;
   TovCreateImage(&raw, 6, 1, 8, 0, 0, TOV_MODEL_GRAY);
-  ImagePtr gray(raw);
+  TovImagePtr gray(raw);
   const uint8_t values[] = {90, 100, 110, 111, 105, 89};
   std::copy(values, values + 6, TovGetRowAddress(raw, 0));
   TovFloodFill(nullptr, raw, 1, 0, 10, 0, 0, 7, {});
@@ -89,7 +89,7 @@ TEST(FloodFill, TrueColourAndGreyTolerances) {
 
   // Per-channel tolerances are red, green, blue.
   TovCreateImage(&raw, 3, 1, 24, 0, 0, TOV_MODEL_TRUECOLOR);
-  ImagePtr rgb(raw);
+  TovImagePtr rgb(raw);
   TovSetPixel(raw, 0, 0, 0, {50, 50, 50});
   TovSetPixel(raw, 1, 0, 0, {53, 52, 55});  // blue +3, green +2, red +5
   TovSetPixel(raw, 2, 0, 0, {54, 50, 50});  // blue +4
@@ -130,7 +130,7 @@ TEST(FloodFill, LargeSerpentineWithoutDeepRecursion) {
   const int n = 8000;
   TovImage* raw = nullptr;
   ASSERT_EQ(TovCreateImage(&raw, n, n, 8, 0, 0, TOV_MODEL_PALETTE), TOV_OK);
-  ImagePtr img(raw);
+  TovImagePtr img(raw);
   for (int y = 1; y < n; y += 2) {
     uint8_t* row = TovGetRowAddress(raw, y);
     std::fill(row, row + n, 1);
