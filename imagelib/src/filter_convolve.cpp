@@ -55,33 +55,34 @@ void ConvolveRow(const TovRowWindow& window, int n, int bpp, const Acc* coef, in
 
 template <typename Acc>
 int Run(TovProgress* progress, TovImage* image, int n, int bpp, const int64_t* coef, int64_t offset) {
+  TovProgressEnd end(progress);
   const size_t nn = static_cast<size_t>(n) * static_cast<size_t>(n);
-  TovWorkBuffer<Acc> coefs, sums;
-  TovWorkBuffer<const uint8_t*> rows;
-  TovRowWindow window;
-  if (!coefs.Allocate(nn) || !rows.Allocate(static_cast<size_t>(n)) || !window.Init(image, n, bpp) ||
-      !sums.Allocate(window.RowLength())) {
-    TovEndProgress(progress);
-    return TOV_ERR_NOMEMORY;
-  }
+  TovWorkBuffer<Acc> coefs;
+  const TovBandPlan plan = TovPlanBands(image->height, int64_t{image->rowBytes} * n, n / 2);
+  TovBandEdges edges;
+  if (!coefs.Allocate(nn) || !edges.Init(image, plan, n / 2)) return TOV_ERR_NOMEMORY;
   for (size_t k = 0; k < nn; ++k) coefs[k] = static_cast<Acc>(coef[k]);
 
-  for (int32_t y = 0; y < image->height; ++y) {
-    window.Enter(y);
-    uint8_t* out = TovGetRowAddress(image, y);
-    switch (n) {
-      case 3: ConvolveRow<Acc, 3>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
-      case 5: ConvolveRow<Acc, 5>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
-      default: ConvolveRow<Acc, 0>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
+  return TovRunBands(progress, plan, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    TovWorkBuffer<Acc> sums;
+    TovWorkBuffer<const uint8_t*> rows;
+    TovRowWindow window;
+    if (!rows.Allocate(static_cast<size_t>(n)) || !window.Init(image, n, bpp, first, last, &edges) ||
+        !sums.Allocate(window.RowLength()))
+      return TOV_ERR_NOMEMORY;
+    for (int32_t y = first; y < last; ++y) {
+      window.Enter(y);
+      uint8_t* out = TovGetRowAddress(image, y);
+      switch (n) {
+        case 3: ConvolveRow<Acc, 3>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
+        case 5: ConvolveRow<Acc, 5>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
+        default: ConvolveRow<Acc, 0>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
+      }
+      window.Advance();
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-    window.Advance();
-    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), static_cast<uint32_t>(image->height))) {
-      TovEndProgress(progress);
-      return TOV_ERR_CANCELLED;
-    }
-  }
-  TovEndProgress(progress);
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
 
 }  // namespace

@@ -107,25 +107,24 @@ int TovMedianFilter(TovProgress* progress, TovImage* image, int n, int32_t thres
   if (bpp == 0) return TOV_ERR_UNSUPPORTED;
   const int t = std::clamp(thresholdPercent, 0, 100) * 255 / 100;
 
-  TovRowWindow window;
-  Median3 median3;
-  if (!window.Init(image, n, bpp) ||
-      (n == 3 && !median3.Init(window.RowLength(), bpp))) {
-    TovEndProgress(progress);
-    return TOV_ERR_NOMEMORY;
-  }
-  for (int32_t y = 0; y < image->height; ++y) {
-    window.Enter(y);
-    // The window holds copies of the rows, so the output goes straight into the image.
-    uint8_t* out = TovGetRowAddress(image, y);
-    if (n == 3) median3.Row(window, t, out);
-    else if (n > 1) MedianRowHistogram(window, n, bpp, image->width, t, out);
-    window.Advance();
-    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), static_cast<uint32_t>(image->height))) {
-      TovEndProgress(progress);
-      return TOV_ERR_CANCELLED;
+  TovProgressEnd end(progress);
+  const TovBandPlan plan = TovPlanBands(image->height, int64_t{image->rowBytes} * n, n / 2);
+  TovBandEdges edges;
+  if (!edges.Init(image, plan, n / 2)) return TOV_ERR_NOMEMORY;
+  return TovRunBands(progress, plan, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    TovRowWindow window;
+    Median3 median3;
+    if (!window.Init(image, n, bpp, first, last, &edges) || (n == 3 && !median3.Init(window.RowLength(), bpp)))
+      return TOV_ERR_NOMEMORY;
+    for (int32_t y = first; y < last; ++y) {
+      window.Enter(y);
+      // The window holds copies of the rows, so the output goes straight into the image.
+      uint8_t* out = TovGetRowAddress(image, y);
+      if (n == 3) median3.Row(window, t, out);
+      else if (n > 1) MedianRowHistogram(window, n, bpp, image->width, t, out);
+      window.Advance();
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-  }
-  TovEndProgress(progress);
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
