@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "pixel_fixture.h"
+#include "tov/adjust.h"
 #include "tov/color.h"
 #include "tov/filter.h"
 #include "tov/geometry.h"
 #include "tov/gray.h"
+#include "tov/reduce.h"
 #include "tov/resize.h"
+#include "tov/rotate.h"
 #include "tov/threads.h"
 
 namespace {
@@ -69,7 +72,7 @@ struct Case {
   std::string name;
   bool colour;
   Op op;
-  uint32_t rows;  // progress steps
+  uint32_t rows;  // progress steps; 0: the result's height
 };
 
 const int32_t kSharpen[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
@@ -90,6 +93,22 @@ std::vector<Case> Cases() {
       {"convolve-64bit", true, InPlace([](auto p, auto i) { return TovConvolve(p, i, 3, kHuge, 7, 0); }), kH},
       {"median-3", true, InPlace([](auto p, auto i) { return TovMedianFilter(p, i, 3, 0); }), kH},
       {"median-7-grey", false, InPlace([](auto p, auto i) { return TovMedianFilter(p, i, 7, 20); }), kH},
+      {"invert", true, InPlace([](auto p, auto i) { return TovInvertImage(p, i); }), kH},
+      {"mirror", true, InPlace([](auto p, auto i) { return TovMirrorImage(p, i); }), kH},
+      {"mirror-grey", false, InPlace([](auto p, auto i) { return TovMirrorImage(p, i); }), kH},
+      {"flip", true, InPlace([](auto p, auto i) { return TovFlipImage(p, i); }), kH / 2},
+      {"rotate-90", true, Made([](auto p, auto s, auto o) { return TovRotateImage(p, s, o, 900, {}); }), kH},
+      {"rotate-270-grey", false, Made([](auto p, auto s, auto o) { return TovRotateImage(p, s, o, 2700, {}); }), kH},
+      {"rotate-17", true, Made([](auto p, auto s, auto o) { return TovRotateImage(p, s, o, 170, {1, 2, 3}); }), 0},
+      {"hue-saturation", true, InPlace([](auto p, auto i) { return TovAdjustHueSaturation(p, i, 40, -30); }), kH},
+      {"brightness-contrast", true, InPlace([](auto p, auto i) { return TovAdjustBrightnessContrast(p, i, 20, 35); }), kH},
+      {"mosaic", true, InPlace([](auto p, auto i) { return TovMosaic(p, i, 7); }), (kH + 6) / 7},
+      {"ordered-dither", true, Made([](auto p, auto s, auto o) {
+         TovImage* cube = nullptr;
+         if (const int rc = TovCreateImage(&cube, kW, kH, 8, 0, 0, TOV_MODEL_PALETTE); rc != TOV_OK) return rc;
+         *o = cube;
+         return TovOrderedDitherToCube(p, s, cube, 6, 7, 5);
+       }), kH},
   };
 }
 
@@ -113,14 +132,15 @@ TEST_F(Bands, SameBytesAndProgressOnEveryThreadCount) {
     ThreadLog serialLog;
     TovImagePtr serial;
     ASSERT_EQ(c.op(&serialLog.record, Source(c), serial), TOV_OK) << c.name;
-    EXPECT_TRUE(serialLog.RowsThenEnd(c.rows)) << c.name;
+    const uint32_t rows = c.rows ? c.rows : static_cast<uint32_t>(serial->height);
+    EXPECT_TRUE(serialLog.RowsThenEnd(rows)) << c.name;
     for (const int threads : {2, 5, 16}) {
       TovSetThreads(threads);
       ThreadLog log;
       TovImagePtr banded;
       ASSERT_EQ(c.op(&log.record, Source(c), banded), TOV_OK) << c.name << " " << threads;
       EXPECT_TRUE(SamePixels(banded.get(), serial.get())) << c.name << " " << threads;
-      EXPECT_TRUE(log.RowsThenEnd(c.rows)) << c.name << " " << threads;
+      EXPECT_TRUE(log.RowsThenEnd(rows)) << c.name << " " << threads;
       EXPECT_FALSE(log.foreignThread) << c.name << " " << threads;
     }
   }
@@ -132,7 +152,7 @@ TEST_F(Bands, CancelStopsAtABandBoundaryWithTheRowsBeforeItDone) {
     TovImagePtr serial;
     ASSERT_EQ(c.op(nullptr, Source(c), serial), TOV_OK) << c.name;
     TovSetThreads(6);
-    const uint32_t cancelAt = c.rows / 3;
+    const uint32_t cancelAt = (c.rows ? c.rows : static_cast<uint32_t>(serial->height)) / 3;
     ThreadLog log(cancelAt);
     TovImagePtr banded;
     ASSERT_EQ(c.op(&log.record, Source(c), banded), TOV_ERR_CANCELLED) << c.name;
