@@ -177,8 +177,8 @@ std::vector<uint8_t> MatBytes(const cv::Mat& m) {
   for (int y = 0; y < m.rows; ++y) std::memcpy(out.data() + len * static_cast<size_t>(y), m.ptr(y), len);
   return out;
 }
-// An OpenCV side writing into `out` (or into the picture's copy, in place).
-Peer CvPeer(std::function<void()> work, std::function<std::vector<uint8_t>()> result, std::function<void()> setup = {}) {
+// An OpenCV side; `setup` (untimed) drops the last result, so that each run makes a new image as ours does.
+Peer CvPeer(std::function<void()> work, std::function<std::vector<uint8_t>()> result, std::function<void()> setup) {
   return {[](int n) { cv::setNumThreads(n); }, std::move(setup), std::move(work), std::move(result)};
 }
 #endif
@@ -248,16 +248,18 @@ int main(int argc, char** argv) {
   const cv::Mat cvSrc = View(src);
   cv::Mat cvOut, cvWork;
   auto cvResult = [&cvOut] { return MatBytes(cvOut); };
+  auto cvFresh = [&cvOut] { cvOut.release(); };
   const cv::Mat cvKernel = (cv::Mat_<float>(3, 3) << 0, -1, 0, -1, 5, -1, 0, -1, 0);
-  Peer cvHalf = CvPeer([&] { cv::resize(cvSrc, cvOut, cv::Size(w / 2, h / 2), 0, 0, cv::INTER_LINEAR); }, {});
-  Peer cvDouble = CvPeer([&] { cv::resize(cvSrc, cvOut, cv::Size(w * 2, h * 2), 0, 0, cv::INTER_LINEAR); }, {});
-  Peer cvGrey = CvPeer([&] { cv::cvtColor(cvSrc, cvOut, cv::COLOR_BGR2GRAY); }, {});
-  Peer cvConvolve = CvPeer([&] { cv::filter2D(cvSrc, cvOut, -1, cvKernel, {-1, -1}, 0, cv::BORDER_REPLICATE); }, cvResult);
-  Peer cvMedian = CvPeer([&] { cv::medianBlur(cvSrc, cvOut, 3); }, cvResult);
-  Peer cvInvert = CvPeer([&] { cv::bitwise_not(cvSrc, cvOut); }, cvResult);
-  Peer cvMirror = CvPeer([&] { cv::flip(cvSrc, cvOut, 1); }, cvResult);
-  Peer cvFlip = CvPeer([&] { cv::flip(cvSrc, cvOut, 0); }, cvResult);
-  Peer cvRotate = CvPeer([&] { cv::rotate(cvSrc, cvOut, cv::ROTATE_90_CLOCKWISE); }, cvResult);
+  Peer cvHalf = CvPeer([&] { cv::resize(cvSrc, cvOut, cv::Size(w / 2, h / 2), 0, 0, cv::INTER_LINEAR); }, {}, cvFresh);
+  Peer cvDouble = CvPeer([&] { cv::resize(cvSrc, cvOut, cv::Size(w * 2, h * 2), 0, 0, cv::INTER_LINEAR); }, {}, cvFresh);
+  Peer cvGrey = CvPeer([&] { cv::cvtColor(cvSrc, cvOut, cv::COLOR_BGR2GRAY); }, {}, cvFresh);
+  Peer cvConvolve = CvPeer([&] { cv::filter2D(cvSrc, cvOut, -1, cvKernel, {-1, -1}, 0, cv::BORDER_REPLICATE); }, cvResult, cvFresh);
+  Peer cvMedian = CvPeer([&] { cv::medianBlur(cvSrc, cvOut, 3); }, cvResult, cvFresh);
+  // Into memory written by the run before, as ours works in place.
+  Peer cvInvert = CvPeer([&] { cv::bitwise_not(cvSrc, cvOut); }, cvResult, {});
+  Peer cvMirror = CvPeer([&] { cv::flip(cvSrc, cvOut, 1); }, cvResult, {});
+  Peer cvFlip = CvPeer([&] { cv::flip(cvSrc, cvOut, 0); }, cvResult, {});
+  Peer cvRotate = CvPeer([&] { cv::rotate(cvSrc, cvOut, cv::ROTATE_90_CLOCKWISE); }, cvResult, cvFresh);
   Peer cvFlood = CvPeer([&] { cv::floodFill(cvWork, cv::Point(0, 0), cv::Scalar(9, 99, 199)); },
                         [&cvWork] { return MatBytes(cvWork); }, [&] { cvWork = cv::Mat(h, w, CV_8UC3, cv::Scalar(1, 2, 3)); });
 #define CV(p) (&(p))
