@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdarg>
@@ -27,6 +29,16 @@ bool PaletteRangeOk(const TovImage* image, int first, int count) {
 
 uint8_t GrayOf(const TovColor& c) { return static_cast<uint8_t>((c.green * 150 + c.red * 76 + c.blue * 29) >> 8); }
 
+// Large images are written whole by the operation that makes them: large pages take one fault
+// where 4 KiB pages take 512. Only a hint; the kernel may refuse it.
+void AskForLargePages(void* block, size_t size) {
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  if (size < 4 * kLarge) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kLarge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 int TovCreateImage(TovImage** image, int32_t width, int32_t height, int32_t bitCount, int32_t xResolution,
@@ -44,8 +56,10 @@ int TovCreateImage(TovImage** image, int32_t width, int32_t height, int32_t bitC
   if (TOV_HEADER_SIZE + pixelBytes + maskBytes > std::numeric_limits<int32_t>::max()) return TOV_ERR_INVALID;
 
   // calloc: large images stay untouched zero pages until written.
-  auto* img = static_cast<TovImage*>(std::calloc(1, TOV_PIXEL_OFFSET + static_cast<size_t>(pixelBytes)));
+  const size_t totalBytes = TOV_PIXEL_OFFSET + static_cast<size_t>(pixelBytes);
+  auto* img = static_cast<TovImage*>(std::calloc(1, totalBytes));
   if (!img) return TOV_ERR_NOMEMORY;
+  AskForLargePages(img, totalBytes);
   img->bitCount = bitCount;
   img->width = width;
   img->height = height;
