@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "pixel_bits.h"
+#include "vector_clones.h"
 #include "tov/image.h"
 
 namespace {
@@ -197,6 +198,25 @@ int TovGetPixel(const TovImage* image, int32_t x, int32_t row, int32_t* index, T
 
 namespace {
 
+// The luminance table's value v * w * 256 / 255 without the lookup: v * w + v * w / 255, where
+// y / 255 = (y + 1 + (y >> 8)) >> 8 for every y below 65535. Every value, and the sum of the three,
+// fits 16-bit lanes, so the row loop vectorises.
+constexpr uint16_t Lum(uint16_t v, uint16_t w) {
+  const auto y = static_cast<uint16_t>(v * w);
+  return static_cast<uint16_t>(y + ((y + 1 + (y >> 8)) >> 8));
+}
+constexpr bool LumMatchesTables() {
+  for (int v = 0; v < 256; ++v)
+    if (Lum(v, 76) != TovLumRed[v] || Lum(v, 150) != TovLumGreen[v] || Lum(v, 29) != TovLumBlue[v]) return false;
+  return true;
+}
+static_assert(LumMatchesTables());
+
+TOV_VECTOR_CLONES void RowToGray24(const uint8_t* __restrict src, uint8_t* __restrict dst, int32_t w) {
+  for (int32_t x = 0; x < w; ++x)
+    dst[x] = static_cast<uint8_t>((Lum(src[3 * x + 2], 76) + Lum(src[3 * x + 1], 150) + Lum(src[3 * x], 29)) >> 8);
+}
+
 void RowToGray(const TovImage* image, const uint8_t* src, uint8_t* dst) {
   const int32_t w = image->width;
   const bool gray = image->model == TOV_MODEL_GRAY;
@@ -215,10 +235,7 @@ void RowToGray(const TovImage* image, const uint8_t* src, uint8_t* dst) {
       else
         for (int32_t x = 0; x < w; ++x) dst[x] = image->grayTable[src[x]];
       break;
-    default:
-      for (int32_t x = 0; x < w; ++x, src += 3)
-        dst[x] = static_cast<uint8_t>((TovLumRed[src[2]] + TovLumGreen[src[1]] + TovLumBlue[src[0]]) >> 8);
-      break;
+    default: RowToGray24(src, dst, w); break;
   }
 }
 
