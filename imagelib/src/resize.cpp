@@ -4,6 +4,7 @@
 #include "bands.h"
 #include "tov/image.h"
 #include "resize_blend.h"
+#include "resize_columns.h"
 #include "tov/resize.h"
 #include "work_buffer.h"
 
@@ -127,7 +128,8 @@ class BlendedRows {
     for (auto& s : slot_)
       if (s.row == y) return s.buffer.data();
     Slot& s = slot_[0].row == keep ? slot_[1] : slot_[0];
-    TovLerpColumns<C>(TovGetRowAddress(image_, y), cols_, s.buffer.data());
+    if constexpr (C == 3) TovLerpColumns3(TovGetRowAddress(image_, y), image_->width, cols_, s.buffer.data());
+    else TovLerpColumns<C>(TovGetRowAddress(image_, y), cols_, s.buffer.data());
     s.row = y;
     return s.buffer.data();
   }

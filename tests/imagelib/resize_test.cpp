@@ -262,3 +262,40 @@ TEST(ResizeImage, WideRowsKeepExactPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row blend for every difference of two bytes and every row weight: a 2-row source of equal
+// columns enlarged to 4096 rows gives row i = a + (d * i >> 12), weight i.
+TEST(ResizeImageSmooth, RowBlendForEveryDifferenceAndWeight) {
+  for (int d = -255; d <= 255; ++d) {
+    const int a = d < 0 ? 255 : 0;
+    TovImagePtr image = MakeColor(32, 2);
+    Fill(image.get(), static_cast<uint8_t>(a));
+    std::fill_n(TovGetRowAddress(image.get(), 1), 96, static_cast<uint8_t>(a + d));
+    TovImagePtr out = Resize(image.get(), 32, 4096, true);
+    ASSERT_TRUE(out);
+    for (int i = 0; i < 4096; ++i) {
+      const uint8_t* row = TovGetRowAddress(out.get(), i);
+      const auto expected = static_cast<uint8_t>(a + ((d * i) >> 12));
+      ASSERT_TRUE(std::all_of(row, row + 96, [&](uint8_t v) { return v == expected; })) << d << " row " << i;
+    }
+  }
+}
+
+// Wide random rows, so that the column blend runs many blocks of pixels, up to both row ends.
+TEST(ResizeImageSmooth, WideRowsMatchTheBilinearRule) {
+  const int sizes[][4] = {{257, 3, 1000, 2}, {333, 5, 100, 3}, {64, 2, 63, 2}, {1200, 2, 1201, 3}};
+  for (const auto& s : sizes) {
+    TovImagePtr image = RandomImage(s[0], s[1], 24, static_cast<uint32_t>(s[0]), TOV_MODEL_TRUECOLOR);
+    TovImagePtr out = Resize(image.get(), s[2], s[3], true);
+    ASSERT_TRUE(out);
+    const auto ref = BlendReference(s[0], s[1], s[2], s[3], 3, [&](int64_t y) { return RowBytesOf(image.get(), y, 0); });
+    for (int i = 0; i < s[3]; ++i)
+      ASSERT_TRUE(std::equal(ref.begin() + static_cast<ptrdiff_t>(i) * s[2] * 3,
+                             ref.begin() + static_cast<ptrdiff_t>(i + 1) * s[2] * 3, TovGetRowAddress(out.get(), i)))
+          << s[0] << " -> " << s[2] << " row " << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "resize_columns.h"
+
+#include "vector_clones.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TOV_HAVE_AVX2_COLUMNS 1
+#endif
+
+namespace {
+
+#if TOV_HAVE_AVX2_COLUMNS
+// Eight output pixels at a time: each source pixel is gathered as four bytes (its three and the
+// next one's first), the channels blended in 32-bit lanes by the scalar rule, and the 24 result
+// bytes packed and stored in two 16-byte writes, the second reaching 4 bytes past them.
+__attribute__((target("avx2"))) int32_t Columns3Avx2(const uint8_t* src, const TovBlendColumns& cols,
+                                                      uint8_t* out, int32_t end) {
+  const __m256i three = _mm256_set1_epi32(3);
+  const __m256i byteMask = _mm256_set1_epi32(0xFF);
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                        9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const auto* base = reinterpret_cast<const int*>(src);
+  int32_t j = 0;
+  for (; j + 8 <= end; j += 8, out += 24) {
+    const __m256i lo = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.low + j)), three);
+    const __m256i hi = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.high + j)), three);
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.fraction + j));
+    const __m256i a = _mm256_i32gather_epi32(base, lo, 1);
+    const __m256i b = _mm256_i32gather_epi32(base, hi, 1);
+    __m256i result = _mm256_setzero_si256();
+    for (int c = 0; c < 3; ++c) {
+      const __m256i ac = _mm256_and_si256(_mm256_srli_epi32(a, 8 * c), byteMask);
+      const __m256i bc = _mm256_and_si256(_mm256_srli_epi32(b, 8 * c), byteMask);
+      const __m256i d = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(bc, ac), f), 12);
+      const __m256i v = _mm256_and_si256(_mm256_add_epi32(ac, d), byteMask);
+      result = _mm256_or_si256(result, _mm256_slli_epi32(v, 8 * c));
+    }
+    const __m256i packed = _mm256_shuffle_epi8(result, pack);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed, 1));
+  }
+  return j;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void TovLerpColumns3(const uint8_t* __restrict src, int32_t srcWidth, const TovBlendColumns& cols,
+                     uint8_t* __restrict out) {
+  int32_t j = 0;
+#if TOV_HAVE_AVX2_COLUMNS && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  if (HasAvx2()) {
+    // The gathers read four bytes from each pixel, so they stop before a column whose source is
+    // the last pixel of the row; the stores need two pixels of room after the block.
+    int32_t end = cols.count - 2;
+    while (end > 0 && cols.high[end - 1] >= srcWidth - 1) --end;
+    if (end >= 8) j = Columns3Avx2(src, cols, out, end);
+  }
+#else
+  (void)srcWidth;
+#endif
+  TovBlendColumns rest{cols.low + j, cols.high + j, cols.fraction + j, cols.count - j};
+  TovLerpColumns<3>(src, rest, out + 3 * static_cast<size_t>(j));
+}
+
+// (b - a) * f >> 12 in 16-bit lanes: the high half of (2 (b - a)) * (8 f) is the same floor, and
+// both factors fit (|2 (b - a)| <= 510, 8 f <= 32760), so the loop takes sixteen bytes per step.
+TOV_VECTOR_CLONES void TovLerpRows(const uint8_t* __restrict a, const uint8_t* __restrict b, int32_t f,
+                                   uint8_t* __restrict out, size_t n) {
+  const auto f8 = static_cast<int16_t>(f << 3);
+  for (size_t k = 0; k < n; ++k) {
+    const auto d = static_cast<int16_t>((b[k] - a[k]) * 2);
+    out[k] = static_cast<uint8_t>(a[k] + static_cast<int16_t>((static_cast<int32_t>(d) * f8) >> 16));
+  }
+}
