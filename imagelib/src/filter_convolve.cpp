@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "filter_window.h"
+#include "vector_clones.h"
 #include "tov/filter.h"
 
 namespace {
@@ -16,16 +17,24 @@ template <typename Acc>
 void AddScaled(Acc* __restrict sums, const uint8_t* __restrict p, Acc c, ptrdiff_t len) {
   for (ptrdiff_t i = 0; i < len; ++i) sums[i] += c * static_cast<Acc>(p[i]);
 }
+// The 32-bit sums of every common kernel, built for AVX2 beside the baseline.
+TOV_VECTOR_CLONES void AddScaled32(int32_t* __restrict sums, const uint8_t* __restrict p, int32_t c, ptrdiff_t len) {
+  for (ptrdiff_t i = 0; i < len; ++i) sums[i] += c * static_cast<int32_t>(p[i]);
+}
+TOV_VECTOR_CLONES void Store32(const int32_t* __restrict sums, int32_t off, uint8_t* __restrict out, ptrdiff_t len) {
+  for (ptrdiff_t i = 0; i < len; ++i) {
+    const int32_t v = off + (sums[i] >> 12);
+    out[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
 
 template <typename Acc>
 void Store(const Acc* __restrict sums, int64_t offset, uint8_t* __restrict out, ptrdiff_t len) {
-  if (offset >= -(int64_t{1} << 30) && offset <= (int64_t{1} << 30) && sizeof(Acc) == 4) {
-    const int32_t off = static_cast<int32_t>(offset);
-    for (ptrdiff_t i = 0; i < len; ++i) {
-      const int32_t v = off + (static_cast<int32_t>(sums[i]) >> 12);
-      out[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  if constexpr (sizeof(Acc) == 4) {
+    if (offset >= -(int64_t{1} << 30) && offset <= (int64_t{1} << 30)) {
+      Store32(sums, static_cast<int32_t>(offset), out, len);
+      return;
     }
-    return;
   }
   for (ptrdiff_t i = 0; i < len; ++i) {
     const int64_t v = offset + (static_cast<int64_t>(sums[i]) >> 12);
@@ -48,7 +57,8 @@ void ConvolveRow(const TovRowWindow& window, int n, int bpp, const Acc* coef, in
     for (int kx = 0; kx < size; ++kx) {
       const Acc c = coef[ky * size + kx];
       if (c == 0) continue;
-      AddScaled(sums, rows[ky] + static_cast<ptrdiff_t>(kx - half) * bpp, c, len);
+      if constexpr (sizeof(Acc) == 4) AddScaled32(sums, rows[ky] + static_cast<ptrdiff_t>(kx - half) * bpp, c, len);
+      else AddScaled(sums, rows[ky] + static_cast<ptrdiff_t>(kx - half) * bpp, c, len);
     }
   Store(sums, offset, out, len);
 }
