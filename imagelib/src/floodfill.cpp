@@ -61,6 +61,26 @@ struct Pixels {
       return v == seed;
     }
   }
+  // Marks the untaken matching pixels of a row from x on, stepping by `step` (1 or -1) while they
+  // last; returns the first pixel not marked. The ranges live in locals: the map's byte stores
+  // would otherwise make the compiler reload them for every pixel.
+  int32_t Take(const uint8_t* row, uint8_t* map, int32_t x, int32_t width, int step) const {
+    if constexpr (Bits == 24) {
+      const int l0 = low[0], l1 = low[1], l2 = low[2];
+      const unsigned s0 = span[0], s1 = span[1], s2 = span[2];
+      for (; x >= 0 && x < width && map[x] == kOut; x += step) {
+        const uint8_t* p = row + 3 * static_cast<size_t>(x);
+        if (static_cast<unsigned>(p[2] - l2) > s2 || static_cast<unsigned>(p[1] - l1) > s1 ||
+            static_cast<unsigned>(p[0] - l0) > s0)
+          break;
+        map[x] = kTaken;
+      }
+    } else {
+      for (; x >= 0 && x < width && map[x] == kOut && Matches(row, x); x += step) map[x] = kTaken;
+    }
+    return x;
+  }
+
   // Pixels [from, to) of a row.
   void FillRun(uint8_t* row, int32_t from, int32_t to) const {
     if constexpr (Bits < 8) {
@@ -176,9 +196,8 @@ class Fill {
       if (i >= width_) break;
       if (p[i] == kOut || v[i] != kOut || !px_.Matches(row, i)) continue;
       v[i] = kTaken;
-      for (int32_t j = i - 1; j >= 0 && v[j] == kOut && px_.Matches(row, j); --j) v[j] = kTaken;
-      int32_t j = i + 1;
-      for (; j < width_ && v[j] == kOut && px_.Matches(row, j); ++j) v[j] = kTaken;
+      px_.Take(row, v.data(), i - 1, width_, -1);
+      const int32_t j = px_.Take(row, v.data(), i + 1, width_, 1);
       found = true;
       i = j - 1;
     }
