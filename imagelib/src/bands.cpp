@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,7 @@ constexpr int64_t kMinParallelBytes = 512 * 1024;
 // Bands per thread, so that a slow thread (the machine is shared) holds up little at the end.
 constexpr int32_t kBandsPerThread = 4;
 constexpr int32_t kMinBandRows = 16;
+constexpr int kMaxThreads = 256;
 
 // One call being run: bands are claimed through `next`; `finished` is guarded by `mutex`.
 struct Job {
@@ -44,13 +46,14 @@ struct Job {
   }
 };
 
-// Worker threads started on first use and kept for the life of the process; each takes jobs
-// from the queue and helps with the oldest one that still has bands to hand out.
+// Worker threads started on first use; each takes jobs from the queue and helps with the oldest
+// one that still has bands to hand out. The pool is never destroyed: at exit, or in a forked
+// child where its workers do not exist, nothing may wait for them.
 class Pool {
  public:
   static Pool& Get() {
-    static Pool pool;
-    return pool;
+    static Pool* const pool = std::make_unique<Pool>().release();
+    return *pool;
   }
 
   int Threads() {
@@ -60,14 +63,18 @@ class Pool {
   int SetThreads(int count) {
     std::lock_guard lock(mutex_);
     const int before = threads_;
-    threads_ = count > 0 ? count : Machine();
+    threads_ = count > 0 ? std::min(count, kMaxThreads) : Machine();
     return before;
   }
 
   // Offers the job to the workers, starting them up to the thread count less the caller.
   void Offer(const std::shared_ptr<Job>& job) {
     std::lock_guard lock(mutex_);
-    while (static_cast<int>(workers_.size()) < threads_ - 1) workers_.emplace_back([this] { Loop(); });
+    try {
+      while (static_cast<int>(workers_.size()) < threads_ - 1) workers_.emplace_back([this] { Loop(); });
+    } catch (const std::exception&) {
+      threads_ = static_cast<int>(workers_.size()) + 1;  // no more threads to be had: fewer helpers
+    }
     queue_.push_back(job);
     wake_.notify_all();
   }
@@ -77,23 +84,14 @@ class Pool {
   }
 
  private:
-  static int Machine() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
-
-  Pool() : threads_(Machine()) {}
-  ~Pool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      wake_.notify_all();
-    }
-    for (auto& t : workers_) t.join();
+  static int Machine() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
   }
 
   void Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
+      wake_.wait(lock, [this] { return !queue_.empty(); });
       std::shared_ptr<Job> job = queue_.front();
       lock.unlock();
       job->Work();
@@ -106,8 +104,7 @@ class Pool {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Job>> queue_;
   std::vector<std::thread> workers_;
-  int threads_;
-  bool stopping_ = false;
+  int threads_ = Machine();
 };
 
 int RunOnCaller(TovProgress* progress, const TovBandPlan& plan, const TovBandBody& body) {
