@@ -1,5 +1,7 @@
 #include "resize_columns.h"
 
+#include <cstring>
+
 #include "vector_clones.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -10,23 +12,27 @@
 namespace {
 
 #if TOV_HAVE_AVX2_COLUMNS
-// Eight output pixels at a time: each source pixel is gathered as four bytes (its three and the
-// next one's first), the channels blended in 32-bit lanes by the scalar rule, and the 24 result
-// bytes packed and stored in two 16-byte writes, the second reaching 4 bytes past them.
+// Eight output pixels at a time: each source pixel is read as four bytes (its three and the next
+// one's first; plain loads, which beat the gather instruction on the processors measured), the
+// channels blended in 32-bit lanes by the scalar rule, and the 24 result bytes packed and stored
+// in two 16-byte writes, the second reaching 4 bytes past them.
 __attribute__((target("avx2"))) int32_t Columns3Avx2(const uint8_t* src, const TovBlendColumns& cols,
                                                       uint8_t* out, int32_t end) {
-  const __m256i three = _mm256_set1_epi32(3);
   const __m256i byteMask = _mm256_set1_epi32(0xFF);
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
                                         9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const auto* base = reinterpret_cast<const int*>(src);
   int32_t j = 0;
   for (; j + 8 <= end; j += 8, out += 24) {
-    const __m256i lo = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.low + j)), three);
-    const __m256i hi = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.high + j)), three);
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.fraction + j));
-    const __m256i a = _mm256_i32gather_epi32(base, lo, 1);
-    const __m256i b = _mm256_i32gather_epi32(base, hi, 1);
+    auto at = [src](int32_t x) {
+      int v;
+      std::memcpy(&v, src + 3 * static_cast<size_t>(x), 4);
+      return v;
+    };
+    const int32_t* l = cols.low + j;
+    const int32_t* h = cols.high + j;
+    const __m256i a = _mm256_setr_epi32(at(l[0]), at(l[1]), at(l[2]), at(l[3]), at(l[4]), at(l[5]), at(l[6]), at(l[7]));
+    const __m256i b = _mm256_setr_epi32(at(h[0]), at(h[1]), at(h[2]), at(h[3]), at(h[4]), at(h[5]), at(h[6]), at(h[7]));
     __m256i result = _mm256_setzero_si256();
     for (int c = 0; c < 3; ++c) {
       const __m256i ac = _mm256_and_si256(_mm256_srli_epi32(a, 8 * c), byteMask);
@@ -55,7 +61,7 @@ void TovLerpColumns3(const uint8_t* __restrict src, int32_t srcWidth, const TovB
   int32_t j = 0;
 #if TOV_HAVE_AVX2_COLUMNS && !defined(__SANITIZE_THREAD__)
   if (HasAvx2()) {
-    // The gathers read four bytes from each pixel, so they stop before a column whose source is
+    // The loads read four bytes from each pixel, so they stop before a column whose source is
     // the last pixel of the row; the stores need two pixels of room after the block.
     int32_t end = cols.count - 2;
     while (end > 0 && cols.high[end - 1] >= srcWidth - 1) --end;
