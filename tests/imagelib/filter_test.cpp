@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "pixel_fixture.h"
@@ -90,14 +91,16 @@ TEST(Convolve, MatchesTheTableRuleOnRandomImages) {
       {5, std::vector<int32_t>(25, 100), 2500, 0},
       {7, std::vector<int32_t>(49, 3), 100, -3},
   };
-  for (int bits : {8, 24})
-    for (const auto& c : cases) {
-      TovImagePtr img = bits == 8 ? MakeGray(9, 7) : MakeColor(9, 7);
-      FillRandom(img.get(), 17 + c.n);
-      TovImagePtr want = ReferenceConvolve(img.get(), c.n, c.k, c.divisor, c.offset);
-      ASSERT_EQ(TovConvolve(nullptr, img.get(), c.n, c.k.data(), c.divisor, c.offset), TOV_OK);
-      EXPECT_TRUE(SamePixels(img.get(), want.get())) << "bits " << bits << " n " << c.n;
-    }
+  // The wide size runs the vector loops over many blocks and their ends.
+  for (const auto& [w, h] : {std::pair{9, 7}, std::pair{203, 6}})
+    for (int bits : {8, 24})
+      for (const auto& c : cases) {
+        TovImagePtr img = bits == 8 ? MakeGray(w, h) : MakeColor(w, h);
+        FillRandom(img.get(), 17 + c.n);
+        TovImagePtr want = ReferenceConvolve(img.get(), c.n, c.k, c.divisor, c.offset);
+        ASSERT_EQ(TovConvolve(nullptr, img.get(), c.n, c.k.data(), c.divisor, c.offset), TOV_OK);
+        EXPECT_TRUE(SamePixels(img.get(), want.get())) << "bits " << bits << " n " << c.n << " width " << w;
+      }
 }
 
 TEST(Convolve, IdentityOffsetAndBoxDarkening) {
@@ -248,16 +251,17 @@ TEST(AddNoise, AmplitudeZeroKeepsAndNoiseStaysInItsRange) {
 }
 
 TEST(Median, MatchesSortingForEverySizeAndThreshold) {
-  for (int bits : {8, 24})
-    for (int n : {1, 3, 5, 7})
-      for (int threshold : {-5, 0, 10, 100, 150}) {
-        TovImagePtr img = bits == 8 ? MakeGray(11, 8) : MakeColor(11, 8);
-        FillRandom(img.get(), 100 + n);
-        if (threshold == 100) At(img.get(), 3, 3) = 255, At(img.get(), 2, 3) = 0;
-        TovImagePtr want = ReferenceMedian(img.get(), n, threshold);
-        ASSERT_EQ(TovMedianFilter(nullptr, img.get(), n, threshold), TOV_OK);
-        EXPECT_TRUE(SamePixels(img.get(), want.get())) << bits << " " << n << " " << threshold;
-      }
+  for (const auto& [w, h] : {std::pair{11, 8}, std::pair{203, 6}})
+    for (int bits : {8, 24})
+      for (int n : {1, 3, 5, 7})
+        for (int threshold : {-5, 0, 10, 100, 150}) {
+          TovImagePtr img = bits == 8 ? MakeGray(w, h) : MakeColor(w, h);
+          FillRandom(img.get(), 100 + n);
+          if (threshold == 100) At(img.get(), 3, 3) = 255, At(img.get(), 2, 3) = 0;
+          TovImagePtr want = ReferenceMedian(img.get(), n, threshold);
+          ASSERT_EQ(TovMedianFilter(nullptr, img.get(), n, threshold), TOV_OK);
+          EXPECT_TRUE(SamePixels(img.get(), want.get())) << bits << " " << n << " " << threshold << " width " << w;
+        }
 }
 
 TEST(Median, OnePixelWideAndOneRowHigh) {
