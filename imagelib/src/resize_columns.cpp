@@ -14,11 +14,16 @@ namespace {
 #if TOV_HAVE_AVX2_COLUMNS
 // Eight output pixels at a time: each source pixel is read as four bytes (its three and the next
 // one's first; plain loads, which beat the gather instruction on the processors measured), the
-// channels blended in 32-bit lanes by the scalar rule, and the 24 result bytes packed and stored
-// in two 16-byte writes, the second reaching 4 bytes past them.
+// channels blended in 16-bit lanes with the row blend's exact rule, and the 24 result bytes
+// packed and stored in two 16-byte writes, the second reaching 4 bytes past them.
 __attribute__((target("avx2"))) int32_t Columns3Avx2(const uint8_t* src, const TovBlendColumns& cols,
                                                       uint8_t* out, int32_t end) {
-  const __m256i byteMask = _mm256_set1_epi32(0xFF);
+  const __m256i zero = _mm256_setzero_si256();
+  // The low word of each pixel's fraction repeated over its four channel words.
+  const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
+                                            5, 4, 5, 4, 5, 4, 5);
+  const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
+                                            8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
                                         9, 10, 12, 13, 14, -1, -1, -1, -1);
   int32_t j = 0;
@@ -33,14 +38,15 @@ __attribute__((target("avx2"))) int32_t Columns3Avx2(const uint8_t* src, const T
     const int32_t* h = cols.high + j;
     const __m256i a = _mm256_setr_epi32(at(l[0]), at(l[1]), at(l[2]), at(l[3]), at(l[4]), at(l[5]), at(l[6]), at(l[7]));
     const __m256i b = _mm256_setr_epi32(at(h[0]), at(h[1]), at(h[2]), at(h[3]), at(h[4]), at(h[5]), at(h[6]), at(h[7]));
-    __m256i result = _mm256_setzero_si256();
-    for (int c = 0; c < 3; ++c) {
-      const __m256i ac = _mm256_and_si256(_mm256_srli_epi32(a, 8 * c), byteMask);
-      const __m256i bc = _mm256_and_si256(_mm256_srli_epi32(b, 8 * c), byteMask);
-      const __m256i d = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(bc, ac), f), 12);
-      const __m256i v = _mm256_and_si256(_mm256_add_epi32(ac, d), byteMask);
-      result = _mm256_or_si256(result, _mm256_slli_epi32(v, 8 * c));
-    }
+    // Pixels 0-1 and 4-5 (low halves of the 128-bit lanes), 2-3 and 6-7 (high halves) as words,
+    // each weighted by its own fraction, as in TovLerpRows: a + high half of 2 (b - a) * 8 f.
+    const __m256i f8 = _mm256_slli_epi32(f, 3);
+    const __m256i wLo = _mm256_shuffle_epi8(f8, spreadLo), wHi = _mm256_shuffle_epi8(f8, spreadHi);
+    const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+    const __m256i dLo = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero), aLo), 1);
+    const __m256i dHi = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero), aHi), 1);
+    const __m256i result = _mm256_packus_epi16(_mm256_add_epi16(aLo, _mm256_mulhi_epi16(dLo, wLo)),
+                                               _mm256_add_epi16(aHi, _mm256_mulhi_epi16(dHi, wHi)));
     const __m256i packed = _mm256_shuffle_epi8(result, pack);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed, 1));
