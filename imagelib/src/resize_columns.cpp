@@ -65,7 +65,7 @@ bool HasAvx2() {
 void TovLerpColumns3(const uint8_t* __restrict src, int32_t srcWidth, const TovBlendColumns& cols,
                      uint8_t* __restrict out) {
   int32_t j = 0;
-#if TOV_HAVE_AVX2_COLUMNS && !defined(__SANITIZE_THREAD__)
+#if TOV_HAVE_AVX2_COLUMNS
   if (HasAvx2()) {
     // The loads read four bytes from each pixel, so they stop before a column whose source is
     // the last pixel of the row; the stores need two pixels of room after the block.
