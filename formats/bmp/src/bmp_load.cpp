@@ -155,7 +155,7 @@ int BmpLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   if (const int rc = TovCreateImage(&created, layout.width, layout.height, layout.bitCount, layout.xResolution,
                                     layout.yResolution, model))
     return rc;
-  fmtio::OwnedImage img(created);
+  TovImagePtr img(created);
   int64_t paletteEnd = layout.paletteStart;
   if (layout.bitCount <= 8) {
     if (const int rc = ReadPalette(in, layout, img.get())) return rc;
@@ -166,7 +166,7 @@ int BmpLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   // The layout keeps the palette clear of the pixel data, so the pixels always lie ahead.
   if (!in.Skip(static_cast<uint64_t>(layout.pixelStart - paletteEnd))) return FMT_ERR_READ;
 
-  const fmtio::ProgressScope end(progress);
+  const TovProgressEnd end(progress);
   const int rc = layout.rle ? ReadRleRows(in, layout, img.get(), progress) : ReadRawRows(in, layout, img.get(), progress);
   if (rc) return rc;
   *image = img.release();

@@ -1,5 +1,4 @@
-// Buffered byte access to the program's stream for the readers and writers, little-endian
-// fields, and the scope helpers every load and save needs.
+// Buffered byte access to the program's stream and little-endian fields for the readers and writers.
 #pragma once
 
 #include <sys/types.h>
@@ -170,24 +169,6 @@ class ByteWriter {
   std::vector<uint8_t> buf_;
   size_t pos_ = 0;
   bool ok_ = true;
-};
-
-struct ImageDeleter {
-  void operator()(TovImage* image) const { TovDeleteImage(image); }
-};
-// An image under construction: deleted unless handed to the caller.
-using OwnedImage = std::unique_ptr<TovImage, ImageDeleter>;
-
-// Makes the closing 0/0 progress call on every way out of a load or save.
-class ProgressScope {
- public:
-  explicit ProgressScope(TovProgress* progress) : progress_(progress) {}
-  ~ProgressScope() { TovEndProgress(progress_); }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-
- private:
-  TovProgress* progress_;
 };
 
 }  // namespace fmtio
