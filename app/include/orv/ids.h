@@ -56,9 +56,10 @@
 #define IDM_HELP 900 /* the Help submenu */
 #define IDM_HELP_GENERAL 910
 #define IDM_PRODUCTINFO 990
-#define IDM_HELP_INDEX 32786
-#define IDM_HELP_KEYS 32787
-#define IDM_HELP_USING 32788
+/* The help items are system commands (SC_HELPKEYS, SC_HELPINDEX, SC_HELPEXTENDED). */
+#define IDM_HELP_KEYS 32786
+#define IDM_HELP_INDEX 32787
+#define IDM_HELP_EXTENDED 32788
 
 /* Layout commands of the tool frames' system menus (340 also fits a document frame). */
 #define IDM_LAYOUT 340
