@@ -200,6 +200,46 @@ TEST_F(NlsTest, ToolBarTemplatesHaveAPictureForEveryButtonInBothSizes) {
   }
 }
 
+// Bars built from the templates, on this wide screen with the large pictures: every button shows
+// its picture (each is outlined in black). The screen is kept as a picture for a look by eye.
+TEST_F(NlsTest, BarsShowEveryButtonsPicture) {
+  ASSERT_TRUE(RegisterToolbarClasses(hab));
+  const USHORT templates[] = {ID_TOOLBAR_TEMPLATE, ID_TOOLS_TEMPLATE};
+  std::vector<HWND> bars;
+  LONG y = 500;
+  for (USHORT t : templates) {
+    SMICDATA data{nls, t};
+    HWND bar = WinCreateWindow(HWND_DESKTOP, KS_SMI_CLASS, nullptr, WS_VISIBLE | SMS_LARGEIMAGES, 10, y, 780, 40, 0,
+                               HWND_TOP, t, &data, nullptr);
+    ASSERT_NE(bar, 0u) << t;
+    bars.push_back(bar);
+    y -= 60;
+  }
+  pm::test::RunUntilIdle();
+  for (HWND bar : bars) {
+    SMIRECORD rec{};
+    LoadToolbarTemplate(nls, 0, WinQueryWindowUShort(bar, QWS_ID), &rec);
+    for (USHORT i = 0; i < rec.count; ++i) {
+      HWND button = WinWindowFromID(bar, rec.entries[i].id);
+      ASSERT_NE(button, 0u) << rec.entries[i].id;
+      RECTL r;
+      WinQueryWindowRect(button, &r);
+      WinMapWindowPoints(button, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&r), 2);
+      int black = 0;
+      for (LONG py = r.yBottom + 3; py < r.yTop - 3; ++py)
+        for (LONG px = r.xLeft + 3; px < r.xRight - 3; ++px) black += pm::test::ReadPixel(px, py) == 0;
+      EXPECT_GT(black, 8) << "button " << rec.entries[i].id << " shows no picture";
+    }
+    FreeToolbarImages(&rec);
+  }
+  if (const char* build = std::getenv("ORV_BUILD_DIR")) {
+    const std::string dir = std::string(build) + "/e2e-artifacts";
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    pm::test::WriteScreenshot(dir + "/nls-toolbars.ppm");
+  }
+  for (HWND bar : bars) WinDestroyWindow(bar);
+}
+
 TEST_F(NlsTest, FramesFindTheirMenusKeysIconsAndPictures) {
   HPS hps = WinGetPS(HWND_DESKTOP);
   // The tool frames: a system menu under SC_SYSMENU holding the layouts, its button's picture, keys.
