@@ -96,8 +96,7 @@ TEST_F(IoWorker, StopDuringTheSecondOfFiveLoadsDropsTheBatchSilently) {
   EXPECT_EQ(Count(XMM_MESSAGEBOX), 0u);
 
   onMessage = nullptr;
-  IoRequest again = Load(bmp);
-  ASSERT_EQ(QueueIoRequest(&again), 1u);
+  ASSERT_EQ(QueueIoLoad(bmp.c_str(), 0), 1u);
   PumpUntilIdle();
   EXPECT_EQ(Count(XMM_OPENIMAGE), 2u);
 }
@@ -222,8 +221,7 @@ TEST_F(IoWorker, ExitAfterTheBatchHandsOverEveryQueuedImageFirst) {
   EXPECT_EQ(Count(XMM_OPENIMAGE), 3u);
   // A request after the exit starts a worker again (it ended itself).
   quit = false;
-  IoRequest r = Load(bmp);
-  ASSERT_EQ(QueueIoRequest(&r), 1u);
+  ASSERT_EQ(QueueIoLoad(bmp.c_str(), 0), 1u);
   PumpUntilIdle();
   EXPECT_EQ(Count(XMM_OPENIMAGE), 4u);
   EXPECT_FALSE(quit);
