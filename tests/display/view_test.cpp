@@ -198,8 +198,8 @@ TEST_F(PaletteScreen, LogicalPaletteOnlyAboveOneBitAndSortedByUse) {
       EXPECT_EQ(out[0], 0x000000u);
       EXPECT_EQ(out[1], 0xFFFFFFu);
     }
+    WinSendMsg(view, XMM_SETIMAGE, nullptr, nullptr);
   }
-  WinSendMsg(view, XMM_SETIMAGE, nullptr, nullptr);
 }
 
 TEST_F(PaletteScreen, RealisesOnlyForTheFocusedDocumentUnlessDynamic) {
