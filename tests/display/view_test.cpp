@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "ks/cprof.h"
 #include "orvdisp/view.h"
 #include "pm/pmtest.h"
 #include "tov/color.h"
@@ -64,12 +68,19 @@ std::vector<uint32_t> Expected(const TovImage* image, bool cube) {
   return out;
 }
 
+// A document that hands its keys to its view, as the document window does.
+int g_documentKeys = 0;
+MRESULT EXPENTRY DocumentProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CHAR && ++g_documentKeys < 4) return WinSendMsg(WinWindowFromID(h, ORV_VIEW_ID), msg, mp1, mp2);
+  return WinDefWindowProc(h, msg, mp1, mp2);
+}
+
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
-    ASSERT_TRUE(WinRegisterClass(hab, "TestDocument", WinDefWindowProc, CS_CLIPCHILDREN, 0));
+    ASSERT_TRUE(WinRegisterClass(hab, "TestDocument", DocumentProc, CS_CLIPCHILDREN, 0));
     ASSERT_TRUE(RegisterViewClass(hab));
     doc = WinCreateWindow(HWND_DESKTOP, "TestDocument", "", WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 400, 300, 0, HWND_TOP,
                           1, nullptr, nullptr);
@@ -267,6 +278,11 @@ TEST_F(TrueColourScreen, ZoomFollowsTheSizeAndAMoveKeepsIt) {
     EXPECT_EQ(State().zoomDenX, c.denX);
     WinSetWindowPos(view, 0, 0, 0, 0, 0, SWP_MOVE);
   }
+  // A view sized to nothing (a tiny image at a small zoom) keeps the last factors through a rebuild.
+  Size(0, 0);
+  WinSendMsg(view, XMM_UPDATE, nullptr, nullptr);
+  EXPECT_EQ(State().zoomNumX, 2);
+  EXPECT_EQ(State().zoomDenY, 2);
   LONG w = 0, h = 0;
   WinSendMsg(view, XMM_QUERYSIZE, MPFROMP(&w), MPFROMP(&h));
   EXPECT_EQ(w, 101);
@@ -367,6 +383,37 @@ TEST_F(TrueColourScreen, WithoutAnImageFillsWithTheWindowColour) {
   EXPECT_EQ(State().hbm, 0u);
   EXPECT_EQ(At(0, 0), At(kW - 1, kH - 1));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(view, XMM_QUERYDISPLAYHPAL, nullptr, nullptr)), 0);
+}
+
+// Notices of the settings service reach the view, which hands them to the tool as settings.
+std::vector<std::string> g_toolSettings;
+PFNWP g_viewProc = nullptr;
+MRESULT EXPENTRY RecordingTool(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == XMM_TOOLSETTINGS) g_toolSettings.push_back(static_cast<const char*>(mp1));
+  return g_viewProc(h, msg, mp1, mp2);
+}
+
+TEST_F(TrueColourScreen, SettingNoticesReachTheToolAndKeysStayWithTheView) {
+  const std::string base = ::testing::TempDir() + "view_test_" + std::to_string(getpid());
+  setenv("PM_USER_PROFILE", (base + ".user").c_str(), 1);
+  setenv("PM_SYSTEM_PROFILE", (base + ".system").c_str(), 1);
+  HWND prof = CreateProfileWindow(hab, "ViewTest");
+  ASSERT_NE(prof, 0u);
+  HWND second = WinCreateWindow(doc, ORV_VIEW_CLASS, "", WS_VISIBLE, 0, 0, kW, kH, doc, HWND_BOTTOM, 4, nullptr, nullptr);
+  ASSERT_NE(second, 0u);
+  g_viewProc = WinSubclassWindow(second, RecordingTool);
+  g_toolSettings.clear();
+  WinSendMsg(prof, XMM_PROF_WRITESTRING, MPFROMP("DlgBrush"), MPFROMP("5"));
+  pm::test::RunUntilIdle();
+  EXPECT_EQ(g_toolSettings, std::vector<std::string>{"DlgBrush"});
+  // Keys the document hands on end in the view instead of coming back to it.
+  g_documentKeys = 0;
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(doc, WM_CHAR, MPFROM2SHORT(KC_CHAR, 1), MPFROM2SHORT('a', 0))), 0);
+  EXPECT_EQ(g_documentKeys, 1);
+  WinDestroyWindow(second);
+  WinDestroyWindow(prof);
+  unlink((base + ".user").c_str());
+  unlink((base + ".system").c_str());
 }
 
 }  // namespace
