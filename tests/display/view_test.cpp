@@ -416,4 +416,27 @@ TEST_F(TrueColourScreen, SettingNoticesReachTheToolAndKeysStayWithTheView) {
   unlink((base + ".system").c_str());
 }
 
+TEST_F(PaletteScreen, MostUsedColoursOfAFullPaletteAreExact) {
+  // 256 colours, more than the screen has free: 255 the most used, 254..56 twice each, the rest
+  // once, so that the frequent ones sit at the end of the image's palette.
+  ImagePtr image = MakeImage(8);
+  std::vector<TovColor> pal(256);
+  for (int i = 0; i < 256; ++i) pal[size_t(i)] = TovColor{uint8_t(i), uint8_t(i * 7), uint8_t(255 - i)};
+  TovSetPalette(image.get(), 0, 256, pal.data());
+  std::vector<int32_t> indexes;
+  for (int i = 1; i < 256; ++i) indexes.insert(indexes.end(), i < 200 ? 2 : 1, 255 - i);
+  indexes.resize(size_t(kW * kH), 255);
+  for (LONG y = 0; y < kH; ++y)
+    for (LONG x = 0; x < kW; ++x) TovSetPixel(image.get(), x, y, indexes[size_t(y * kW + x)], TovColor{});
+  Show(image.get());
+  for (LONG y = 0; y < kH; ++y)
+    for (LONG x = 0; x < kW; ++x) {
+      const int32_t index = indexes[size_t(y * kW + x)];
+      if (index > 55) {
+        ASSERT_EQ(At(x, y), Rgb(pal[size_t(index)])) << x << "," << y;
+      }
+    }
+  WinSendMsg(view, XMM_SETIMAGE, nullptr, nullptr);
+}
+
 }  // namespace
