@@ -1,0 +1,4 @@
+# The view window's full repaint at three zooms beside memcpy of the window's bytes.
+if(TARGET orvdisp)
+  orv_add_bench(display_view ${CMAKE_CURRENT_LIST_DIR}/display_view_bench.cpp LIBS orvdisp)
+endif()

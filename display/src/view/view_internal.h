@@ -1,0 +1,22 @@
+// What the view's files share.
+#pragma once
+
+#include "orvdisp/view.h"
+#include "pm/pmstate.h"
+
+namespace orvview {
+
+using State = pm::WindowState<ViewState, QWP_VIEWSTATE>;
+
+// Zoom factors for a window of w x h over the image; a zero size leaves them as they are.
+void SetZoom(ViewState& v, LONG w, LONG h);
+bool ScreenManagesPalette(HDC hdc);
+// Deselects the logical palette from both presentation spaces and deletes it.
+void DropPalette(HWND hwnd, ViewState& v, PCSZ deleteCall);
+void DropDisplayCopy(HWND hwnd, ViewState& v);
+void DropBitmap(HWND hwnd, ViewState& v);
+void Rebuild(HWND hwnd, ViewState& v);
+void SetImage(HWND hwnd, ViewState& v, TovImage* image);
+void Paint(HWND hwnd, ViewState& v);
+
+}  // namespace orvview
