@@ -1,6 +1,7 @@
 // A full repaint of a 1024 x 768 view at 100 %, 25 % and 400 % on the 24-bit screen (a 24-bit
 // image) and on the 8-bit palette screen (an 8-bit image), beside memcpy of the window's bytes
 // in the same run; prints milliseconds (best of the runs) and the ratio to memcpy.
+#include "lib/best_of.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,15 +18,7 @@ namespace {
 constexpr LONG kViewW = 1024, kViewH = 768;
 constexpr int kRuns = 15;
 
-double BestMs(const std::function<void()>& f) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
+double BestMs(const std::function<void()>& f) { return ::BestMs(f, kRuns); }
 
 void Run(const char* screen, int bits) {
   if (!pm::test::Start(screen, false)) {

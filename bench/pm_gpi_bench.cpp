@@ -3,6 +3,7 @@
 // window's framebuffer bytes in the same run. Runs on the 24-bit screen with 24- and 8-bit
 // bitmaps and on the 8-bit palette screen with an 8-bit bitmap; prints milliseconds (best of
 // the runs) and the ratio to memcpy.
+#include "lib/best_of.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,15 +18,7 @@ namespace {
 constexpr LONG kSrcW = 6000, kSrcH = 4000, kWinW = 1600, kWinH = 1000;
 constexpr int kRuns = 15;
 
-double BestMs(const std::function<void()>& f) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
+double BestMs(const std::function<void()>& f) { return ::BestMs(f, kRuns); }
 
 struct Info {
   BITMAPINFOHEADER2 h{};
