@@ -8,9 +8,11 @@
 #include "ks/recent.h"
 #include "orv/app_state.h"
 #include "orv/ids.h"
+#include "orv/messages.h"
 #include "orv/module.h"
 #include "orv/program.h"
 #include "pm/pmframe.h"
+#include "pm/pmdlg.h"
 #include "pm/pmhelp.h"
 
 namespace {

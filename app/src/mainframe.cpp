@@ -76,7 +76,7 @@ MRESULT EXPENTRY MainFrameSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
         HWND child = WinQueryWindow(WinWindowFromID(hwnd, FID_CLIENT), QW_TOP);
         if (child && !(WinQueryWindowULong(child, QWL_STYLE) & WS_MINIMIZED)) {
           HWND childSys = WinWindowFromID(child, FID_SYSMENU);
-          if (childSys) return MRFROMHWND(childSys);
+          if (childSys) return MRESULT(uintptr_t(childSys));
         }
       }
       return Previous(hwnd, msg, mp1, mp2);

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include "ks/cprof.h"
+#include "ks/docmgr.h"
 #include "ks/info.h"
 #include "ks/process.h"
 #include "ks/recent.h"
 #include "ks/smi.h"
 #include "orv/app_state.h"
 #include "orv/ids.h"
+#include "orv/messages.h"
 #include "orv/module_table.h"
 #include "orv/program.h"
 #include "pm/pmdlg.h"
@@ -110,7 +112,7 @@ void StartHelp(char* path) {
   if (g_helpInstance) return;
   ShowError(g_mainClient, IDS_NO_HELP, libraryPath);
   HWND bar = WinWindowFromID(g_mainFrame, FID_MENU);
-  for (USHORT id : {IDM_HELP_GENERAL, IDM_HELP_USING, IDM_HELP_INDEX, IDM_HELP_KEYS}) WinEnableMenuItem(bar, id, FALSE);
+  for (USHORT id : {IDM_HELP_GENERAL, IDM_HELP_EXTENDED, IDM_HELP_INDEX, IDM_HELP_KEYS}) WinEnableMenuItem(bar, id, FALSE);
 }
 
 void OpenCommandLineFiles(const CommandLine& line) {

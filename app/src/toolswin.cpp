@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ks/docmgr.h"
 #include "ks/smi.h"
 #include "orv/app_state.h"
 #include "orv/ids.h"
