@@ -6,6 +6,11 @@ of an icon equally long); '#' starts a comment. Letters name the 16 colours belo
 button face, so the picture sits on the button. Each icon is written as NAME_s.bmp at its drawn
 size and NAME_l.bmp scaled by 3/2 (nearest pixel), for the two button sizes of the tool bar.
 
+A line "picture NAME" starts one written once at its drawn size, as NAME.bmp. A line
+"pointer NAME X Y" starts a pointer: '-' is transparent, and NAME.bmp is a 32-bit file whose
+alpha is the mask and whose header's two reserved words hold the hot spot X, Y (counted from the
+top left as drawn; stored from the bottom left).
+
   pixelart.py ART_FILE OUT_DIR
 """
 import struct
@@ -20,26 +25,32 @@ PALETTE = [  # letter, (r, g, b)
     ('n', (0x60, 0x40, 0x20)),
 ]
 INDEX = {letter: i for i, (letter, _) in enumerate(PALETTE)}
+CLEAR = 16  # '-', in pointers only
 
 
 def read_icons(path):
+    """Returns {name: (kind, hot spot or None, rows)}, kind 'icon', 'picture' or 'pointer'."""
     icons, name = {}, None
     for n, raw in enumerate(open(path, encoding='ascii'), 1):
         line = raw.split('#', 1)[0].rstrip()
         if not line:
             continue
-        if line.startswith('icon '):
-            name = line.split()[1]
-            icons[name] = []
+        words = line.split()
+        if words[0] in ('icon', 'picture', 'pointer'):
+            name = words[1]
+            hot = (int(words[2]), int(words[3])) if words[0] == 'pointer' else None
+            icons[name] = (words[0], hot, [])
             continue
         if name is None:
             sys.exit(f'{path}:{n}: a row before the first icon')
-        bad = [c for c in line if c not in INDEX]
+        kind, _, rows = icons[name]
+        letters = dict(INDEX, **({'-': CLEAR} if kind == 'pointer' else {}))
+        bad = [c for c in line if c not in letters]
         if bad:
             sys.exit(f'{path}:{n}: unknown colour letter {bad[0]!r}')
-        if icons[name] and len(line) != len(icons[name][0]):
-            sys.exit(f'{path}:{n}: row of {len(line)} pixels in an icon {len(icons[name][0])} wide')
-        icons[name].append([INDEX[c] for c in line])
+        if rows and len(line) != len(rows[0]):
+            sys.exit(f'{path}:{n}: row of {len(line)} pixels in an icon {len(rows[0])} wide')
+        rows.append([letters[c] for c in line])
     return icons
 
 
@@ -67,12 +78,34 @@ def write_bmp(path, rows):
         f.write(header + info + table + pixels)
 
 
+def write_pointer(path, rows, hot):
+    h, w = len(rows), len(rows[0])
+    pixels = bytearray()
+    for row in reversed(rows):  # bottom-up
+        for i in row:
+            if i == CLEAR:
+                pixels += bytes(4)
+            else:
+                r, g, b = PALETTE[i][1]
+                pixels += bytes((b, g, r, 255))
+    offset = 14 + 40
+    header = struct.pack('<2sIhhI', b'BM', offset + len(pixels), hot[0], h - 1 - hot[1], offset)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(header + info + pixels)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    for name, rows in read_icons(sys.argv[1]).items():
-        write_bmp(f'{sys.argv[2]}/{name}_s.bmp', rows)
-        write_bmp(f'{sys.argv[2]}/{name}_l.bmp', scale(rows, 3, 2))
+    for name, (kind, hot, rows) in read_icons(sys.argv[1]).items():
+        if kind == 'pointer':
+            write_pointer(f'{sys.argv[2]}/{name}.bmp', rows, hot)
+        elif kind == 'picture':
+            write_bmp(f'{sys.argv[2]}/{name}.bmp', rows)
+        else:
+            write_bmp(f'{sys.argv[2]}/{name}_s.bmp', rows)
+            write_bmp(f'{sys.argv[2]}/{name}_l.bmp', scale(rows, 3, 2))
 
 
 if __name__ == '__main__':

@@ -66,10 +66,15 @@
 #define IDM_LAYOUT_ROW 341
 #define IDM_LAYOUT_COLUMN 342
 
+/* Commands of the palette window's system menu (it also takes 340-342 and 910). */
+#define IDM_PALETTE_LOAD 120
+#define IDM_PALETTE_SAVE 141
+#define IDM_PALETTE_SWAP 420
+#define IDM_PALETTE_EDITCOLOR 430
+
 /* Document commands on the main tool bar, carried out by the active document. */
 #define IDM_COPY 220
 #define IDM_CLEAR 410
-#define IDM_PALETTE_EDIT 420
 #define IDM_RESOLUTION 430
 #define IDM_BRIGHTNESS 440
 #define IDM_MIRROR 421
@@ -262,8 +267,8 @@
 /* Bitmaps of the language module. */
 #define IDB_PALETTE_SYSMENU 19
 #define IDB_TOOLS_SYSMENU 1800
-#define IDB_PALETTE_CELLS 61
-#define IDB_PALETTE_CELLS2 62
+#define IDB_MARKER_FOREGROUND 61 /* the palette window's marker of the active slot */
+#define IDB_MARKER_BACKGROUND 62
 
 /* The program's own resources (not in the language module). */
 #define IDS_OWN_TITLE 1   /* caption of the box shown when the language module is missing */
