@@ -132,7 +132,7 @@ void OpenToolsWindow(HWND mainClient) {
   HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, title, 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, ID_TOOLSFRAME, &fcd,
                                nullptr);
   SMICDATA cd{g_languageModule, ID_TOOLS_TEMPLATE};
-  HWND client = frame ? WinCreateWindow(frame, KS_SMI_CLASS, nullptr, WS_SYNCPAINT | SMS_LARGEIMAGES, 0, 0, 0, 0, frame,
+  HWND client = frame ? WinCreateWindow(frame, KS_SMI_CLASS, nullptr, WS_VISIBLE | WS_SYNCPAINT | SMS_LARGEIMAGES, 0, 0, 0, 0, frame,
                                         HWND_BOTTOM, FID_CLIENT, &cd, nullptr)
                       : NULLHANDLE;
   if (!client) {
