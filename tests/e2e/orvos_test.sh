@@ -87,8 +87,7 @@ check_profile() {
 check_positions() {
   shot="$out/restarted.png"
   [ -s "$shot" ] || fail "no screenshot of the second start"
-  x=$((X0 + DX + CX / 2)); y=$((H - (Y0 - DY) - CY + 10))
-  [ "$(pixel "$shot" $x $y)" != "$(pixel "$out/ready.png" $x $y)" ] || true
+  y=$((H - (Y0 - DY) - CY + 10))
   tb=$(pixel "$shot" $((X0 + DX + 40)) $y)
   desk=$(pixel "$out/ready.png" 2 2)
   [ "$tb" != "$desk" ] || fail "no main frame title bar at its stored place ($tb)"
