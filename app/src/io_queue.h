@@ -18,6 +18,14 @@ struct IoQueue {
   bool stop = false;  // shutdown asked the worker to end
   std::thread worker;
   std::atomic<bool> ended{false};  // set by the worker as its last step
+
+  // At process exit without StopIoWorker (a worker that ended after an exit-after-I/O batch, or
+  // one still waiting): never std::terminate on a joinable thread.
+  ~IoQueue() {
+    if (!worker.joinable()) return;
+    if (ended.load()) worker.join();
+    else worker.detach();
+  }
 };
 
 IoQueue& TheIoQueue();

@@ -96,8 +96,7 @@ TEST_F(IoWorker, StopDuringTheSecondOfFiveLoadsDropsTheBatchSilently) {
   EXPECT_EQ(Count(XMM_MESSAGEBOX), 0u);
 
   onMessage = nullptr;
-  IoRequest again = Load(bmp);
-  ASSERT_EQ(QueueIoRequest(&again), 1u);
+  ASSERT_EQ(QueueIoLoad(bmp.c_str(), 0), 1u);
   PumpUntilIdle();
   EXPECT_EQ(Count(XMM_OPENIMAGE), 2u);
 }
@@ -120,6 +119,23 @@ TEST_F(IoWorker, ASaveRetitlesMarksAndClosesTheDocument) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(std::distance(iotest::fs::directory_iterator(dir), {}), 1);  // no temporary left
   EXPECT_TRUE(log.empty());
+  TovDeleteImage(image);
+}
+
+// A save through a symbolic link writes the linked file, as writing the path in place would: the
+// link is not replaced by a file.
+TEST_F(IoWorker, ASaveThroughALinkKeepsTheLink) {
+  const std::string real = WriteBytes("real.pnm", "old");
+  const std::string link = Path("link.pnm");
+  iotest::fs::create_symlink(real, link);
+  TovImage* image = NewImage(4, 4, 24, TOV_MODEL_TRUECOLOR, FORMAT_PNM);
+  HWND frame = NewDocument();
+  IoRequest r = Save(link, image, frame);
+  ASSERT_EQ(QueueIoRequest(&r), 1u);
+  PumpUntilIdle();
+  EXPECT_TRUE(iotest::fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(real).substr(0, 2), "P6");
+  EXPECT_EQ(TextOf(frame), link);
   TovDeleteImage(image);
 }
 
@@ -205,8 +221,7 @@ TEST_F(IoWorker, ExitAfterTheBatchHandsOverEveryQueuedImageFirst) {
   EXPECT_EQ(Count(XMM_OPENIMAGE), 3u);
   // A request after the exit starts a worker again (it ended itself).
   quit = false;
-  IoRequest r = Load(bmp);
-  ASSERT_EQ(QueueIoRequest(&r), 1u);
+  ASSERT_EQ(QueueIoLoad(bmp.c_str(), 0), 1u);
   PumpUntilIdle();
   EXPECT_EQ(Count(XMM_OPENIMAGE), 4u);
   EXPECT_FALSE(quit);
@@ -270,6 +285,26 @@ TEST_F(IoWorker, StopEndsAWorkerInTheMiddleOfABatch) {
   EXPECT_EQ(Queued(), 0);
   EXPECT_FALSE(WinWindowFromID(client, ID_IOPROGRESS));
   StopIoWorker();  // again: nothing to stop
+}
+
+// The callback's percent in 64-bit arithmetic (modules that count bytes pass large totals), 100
+// for a total of 0, and the cancel flag as its answer.
+TEST_F(IoWorker, TheCallbackShowsThePercentAndAnswersTheCancelFlag) {
+  HWND bar = CreateProgressBar(client, ID_IOPROGRESS, nullptr);
+  ASSERT_NE(bar, 0u);
+  struct Case {
+    uint32_t done, total, cancel;
+    USHORT percent;
+  };
+  for (Case c : {Case{3000000000u, 4000000000u, 0, 75}, Case{1, 3, 1, 33}, Case{5, 0, 0, 100}, Case{0, 7, 0, 0}}) {
+    SCOPED_TRACE(c.percent);
+    g_ioCancel = c.cancel;
+    TovProgress p{IoProgressCallback, static_cast<uintptr_t>(bar), nullptr, c.done, c.total};
+    EXPECT_EQ(IoProgressCallback(&p), static_cast<int>(c.cancel));
+    EXPECT_EQ(WinQueryWindowUShort(bar, QWS_PROCESS_PERCENT), c.percent);
+  }
+  g_ioCancel = 0;
+  WinDestroyWindow(bar);
 }
 
 }  // namespace
