@@ -161,18 +161,21 @@ void Drop(MPARAM mp1) {
   for (ULONG i = 0; i < info->cditem; ++i) {
     PDRAGITEM item = DrgQueryDragitemPtr(info, i);
     if (!item) continue;
+    bool taken = false;
     if (OffersFile(item)) {
       char path[ORV_PATH_MAX] = "";
       const ULONG n = DrgQueryStrName(item->hstrContainerName, sizeof path, path);
       // A joined name that does not fit is skipped, never cut: a cut path can name another file.
       if (n + DrgQueryStrNameLen(item->hstrSourceName) < sizeof path) {
         DrgQueryStrName(item->hstrSourceName, sizeof path - n, path + n);
-        OpenImageFile(path, 0, 0);
+        taken = OpenImageFile(path, 0, 0) != 0;
       } else {
         std::fprintf(stderr, "Info: dropped file name longer than %zu characters, skipped\n", ORV_ARG_MAX);
       }
     }
-    WinSendMsg(item->hwndItem, DM_ENDCONVERSATION, MPFROMLONG(item->ulItemID), MPFROMLONG(DMFL_TARGETSUCCESSFUL));
+    // The source learns which items were not taken.
+    WinSendMsg(item->hwndItem, DM_ENDCONVERSATION, MPFROMLONG(item->ulItemID),
+               MPFROMLONG(taken ? DMFL_TARGETSUCCESSFUL : DMFL_TARGETFAIL));
   }
   DrgFreeDraginfo(info);
 }

@@ -151,7 +151,11 @@ int StartProgram(HAB hab, const CommandLine& line, char* nlsPath) {
   (void)toolbar;
   g_mainClient = WinCreateWindow(g_mainFrame, ORV_MAIN_CLASS, nullptr, WS_VISIBLE | WS_SYNCPAINT, 0, 0, 0, 0,
                                  g_mainFrame, HWND_TOP, FID_CLIENT, nullptr, nullptr);
-  if (!g_mainClient) return -1;
+  if (!g_mainClient) {  // a program without its client cannot be used: ended as a failure
+    WinDestroyWindow(g_mainFrame);
+    g_mainFrame = NULLHANDLE;
+    return 1;
+  }
   g_toolsFrame = g_paletteFrame = g_notebookFrame = NULLHANDLE;
   WinSetOwner(status, g_mainClient);
   WinSendMsg(status, XMM_INFO_SETMODULE, MPFROMLONG(g_languageModule), nullptr);
@@ -221,8 +225,10 @@ int OrvProgramMain(int argc, const char* const* argv) {
     QMSG qmsg;
     while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
   }
-  if (started >= 0) EndProgram();
+  EndProgram();
+  DosFreeModule(g_languageModule);
+  g_languageModule = NULLHANDLE;
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
-  return started > 0 ? 1 : 0;
+  return started == 0 ? 0 : 1;
 }
