@@ -45,14 +45,6 @@ constexpr std::array<CommandRow, 13> kCommands = {{
     {IDM_PRODUCTINFO, CmdNotAvailable},
 }};
 
-const ModuleDescriptor* FirstModule(USHORT kind, int formatId = -1) {
-  for (int i = 0; g_modules && i < g_modules->count; ++i) {
-    const ModuleDescriptor& m = g_modules->modules[i];
-    if (m.kind == kind && (formatId < 0 || m.formatId == formatId)) return &m;
-  }
-  return nullptr;
-}
-
 void OpenRecentFile(HWND mainClient, USHORT id) {
   char text[KS_RECENT_TEXT_MAX + 1] = "";
   HWND sub = FindSubmenuOfItem(mainClient, id);
@@ -132,6 +124,14 @@ bool BuiltIn(HWND mainClient, USHORT id) {
 }
 
 }  // namespace
+
+const ModuleDescriptor* FirstModule(uint16_t kind, int formatId) {
+  for (int i = 0; g_modules && i < g_modules->count; ++i) {
+    const ModuleDescriptor& m = g_modules->modules[i];
+    if (m.kind == kind && (formatId < 0 || m.formatId == formatId)) return &m;
+  }
+  return nullptr;
+}
 
 CommandHandler FindCommandHandler(USHORT id) {
   for (const CommandRow& row : kCommands)

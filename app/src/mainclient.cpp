@@ -52,14 +52,6 @@ void StatusButton(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-const ModuleDescriptor* FirstModule(USHORT kind, int formatId) {
-  for (int i = 0; g_modules && i < g_modules->count; ++i) {
-    const ModuleDescriptor& m = g_modules->modules[i];
-    if (m.kind == kind && (formatId < 0 || m.formatId == formatId)) return &m;
-  }
-  return nullptr;
-}
-
 // The document frame already showing this path, or 0.
 HWND FrameShowing(HWND mainClient, const char* path) {
   HWND found = NULLHANDLE;
@@ -95,7 +87,7 @@ void OpenImage(HWND mainClient, TovImage* image, const char* path) {
       return;
     }
   }
-  ShowImage(mainClient, image, path, FirstModule(MODULE_KIND_DISPLAY, -1));
+  ShowImage(mainClient, image, path, FirstModule(MODULE_KIND_DISPLAY));
 }
 
 MRESULT MessageBoxFor(HWND mainClient, MPARAM mp1, MPARAM mp2) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ void InitMainMenu(HWND mainClient, USHORT submenuId, HWND submenu);
 void UpdateMainUI(HWND mainClient);
 // The acquisition items and the module-dependent menu state, with errors 9400 and 9401.
 void BuildModuleMenuItems(HWND mainClient);
+
+// The first bound module of this kind (and format id, unless negative), or null.
+struct ModuleDescriptor;
+const ModuleDescriptor* FirstModule(uint16_t kind, int formatId = -1);
 
 // Commands whose handlers run from the command table.
 using CommandHandler = ULONG (*)(HWND mainClient);
