@@ -1,6 +1,7 @@
 // The main client: menus and tool bar in step with the documents, commands sent on, the status
 // line's unit button, images handed over, format names.
 #include <cstring>
+#include <fstream>
 
 #include "ks/recent.h"
 #include "ks/smi.h"
@@ -11,6 +12,24 @@ namespace progtest {
 namespace {
 
 using MainClientTest = ProgramTest;
+
+// A display module of the test's own: records the paths it is given and deletes the images.
+std::vector<std::string> g_opened;
+int FakeDisplayOpen(TovImage* image, OrvWindow, OrvWindow, const char* text) {
+  g_opened.push_back(text ? text : "(untitled)");
+  TovDeleteImage(image);
+  return 0;
+}
+
+// A 2 x 2 24-bit bitmap file.
+void WriteBitmap(const fs::path& path) {
+  const unsigned char bytes[] = {
+      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
+      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
+      16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0};  // two rows, padded
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
 
 // What the File menu and the tool bar allow with no frame, a document frame, and another
 // module's window (which cannot be saved).
@@ -115,6 +134,32 @@ TEST_F(MainClientTest, MessageBoxTextFromTheLanguageModule) {
   const std::string help = MessageBoxText(IDS_NO_HELP, "/opt/OrvOS.HLP");
   EXPECT_NE(help.find("/opt/OrvOS.HLP"), std::string::npos) << help;
   EXPECT_LT(MessageBoxText(IDS_NO_HELP, std::string(300, 'p').c_str()).size(), 128u);
+}
+
+TEST_F(MainClientTest, DroppedFilesOpenEachAndOthersAreRefused) {
+  SWP c{};
+  WinQueryWindowPos(g_mainClient, &c);
+  POINTL centre{c.cx / 2, c.cy / 2};
+  WinMapWindowPoints(g_mainClient, HWND_DESKTOP, &centre, 1);
+  const fs::path folder = dir / "a folder";
+  fs::create_directories(folder);
+  EXPECT_FALSE(pm::test::DropFiles(centre.x, centre.y, {folder.string()})) << "not a file: refused while dragging";
+
+  ModuleDescriptor display{};
+  display.kind = MODULE_KIND_DISPLAY;
+  display.open = FakeDisplayOpen;
+  g_modules->modules[g_modules->count++] = display;
+  g_opened.clear();
+  const std::string a = (dir / "one.bmp").string(), b = (dir / "two.bmp").string();
+  WriteBitmap(a);
+  WriteBitmap(b);
+  EXPECT_TRUE(pm::test::DropFiles(centre.x, centre.y, {a, b}));
+  PumpUntil([] { return g_opened.size() >= 2; });  // the loads run on the worker
+  --g_modules->count;
+  EXPECT_EQ(g_opened, (std::vector<std::string>{a, b}));
+  SaveRecentFiles(g_mainClient, IDM_RECENT_FIRST, ORV_APPNAME);
+  EXPECT_EQ(Setting(KS_RECENT_KEY).substr(0, b.size() + a.size() + 2), b + ";" + a + ";") << "newest first";
+  EXPECT_EQ(StatusMessage(), String(IDS_READY));
 }
 
 }  // namespace

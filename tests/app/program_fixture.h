@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +126,20 @@ class ProgramTest : public ::testing::Test {
     char text[256] = "";
     WinLoadString(0, g_languageModule, id, sizeof text, text);
     return text;
+  }
+  // Runs the main thread's messages until the condition holds; a generous guard fails the test
+  // rather than hanging it (work of the I/O worker arrives as sent messages).
+  void PumpUntil(const std::function<bool()>& done) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      QMSG m;
+      if (WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE)) {
+        if (m.msg != WM_QUIT) WinDispatchMsg(hab, &m);
+        continue;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the condition never held";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   static HWND MenuBar() { return WinWindowFromID(g_mainFrame, FID_MENU); }
 
