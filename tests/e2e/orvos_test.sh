@@ -174,4 +174,25 @@ xdotool key --window "$wid" F3
 wait_end
 check_menus
 check_positions
+
+# Without its language module beside it: the box that says so, then exit code 1.
+mkdir -p "$out/alone/bin"
+cp "$orvos" "$out/alone/bin/OrvOS"
+ln -sfn "$(cd "$(dirname "$orvos")/../lib" && pwd)" "$out/alone/lib"
+PM_SCREEN=sdl:${W}x${H} "$out/alone/bin/OrvOS" >"$out/run3.log" 2>&1 &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --pid "$pid" | head -1)
+[ -n "$wid" ] || fail "no X window of the program without its language module"
+sleep 1.5
+shoot no-language-module
+xdotool key --window "$wid" Return
+i=0
+while kill -0 "$pid" 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -le 100 ] || fail "the program without its language module did not end"
+  sleep 0.1
+done
+wait "$pid"
+status=$?
+[ $status -eq 1 ] || fail "without its language module the program ended with $status, not 1"
 echo "PASS (screenshots in $out)"
