@@ -88,6 +88,8 @@ TEST_F(NlsTest, MainMenuHoldsEveryCommandWithAHelpTextAndDistinctMnemonics) {
     EXPECT_TRUE(LONGFROMMR(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, TRUE), MPFROMP(&mi)))) << id;
     EXPECT_FALSE(String(id, nls).empty()) << "no status-line help for item " << id;
   }
+  // The acquisition items made at start-up show help texts of their own.
+  for (USHORT id = IDM_ACQUIRE_FIRST; id <= IDM_ACQUIRE_LAST; ++id) EXPECT_FALSE(String(id, nls).empty()) << id;
   // The placeholders that the recent files, the acquisition items and the document list replace.
   for (USHORT id : {USHORT(IDM_RECENT_FIRST), USHORT(IDM_ACQUIRE), USHORT(IDM_WINDOW_FIRST)})
     EXPECT_TRUE(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED))) &
