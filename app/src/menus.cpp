@@ -31,7 +31,8 @@ bool ChildWithId(HWND parent, USHORT id) { return WinWindowFromID(parent, id) !=
 }  // namespace
 
 void InitMainMenu(HWND mainClient, USHORT submenuId, HWND submenu) {
-  HWND menu = submenu ? submenu : MenuBar();
+  // Items are looked for from the menu bar down: 101, checked from the Window menu, is the File menu's.
+  HWND menu = MenuBar() ? MenuBar() : submenu;
   HWND active = FindActiveImageFrame(mainClient);
   switch (submenuId) {
     case IDM_FILE:
