@@ -82,6 +82,22 @@ TEST_F(MainFrameTest, ActiveDocumentIsTheTopmostDocumentFrame) {
   EXPECT_EQ(FindActiveImageFrame(g_mainClient), module);
 }
 
+TEST_F(MainFrameTest, KeyboardMenuNavigationRunsThroughTheActiveDocumentsSystemMenu) {
+  HWND sys = WinWindowFromID(g_mainFrame, FID_SYSMENU), bar = MenuBar();
+  auto next = [&](HWND from, bool back) {
+    return HWND(uintptr_t(WinSendMsg(g_mainFrame, WM_NEXTMENU, MPFROMHWND(from), MPFROMSHORT(back))));
+  };
+  EXPECT_EQ(next(sys, false), bar) << "no document: the frame's own order";
+  HWND doc = AddFrame(ID_DOCFRAME);
+  HWND docSys = WinWindowFromID(doc, FID_SYSMENU);
+  ASSERT_NE(docSys, 0u);
+  EXPECT_EQ(next(sys, false), docSys);
+  EXPECT_EQ(next(bar, true), docSys);
+  EXPECT_EQ(next(bar, false), sys);
+  WinSetWindowPos(doc, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+  EXPECT_EQ(next(sys, false), bar) << "a minimised document is passed by";
+}
+
 TEST_F(MainFrameTest, ExitStopsAtADocumentThatRefusesToClose) {
   HWND a = AddFrame(ID_DOCFRAME), b = AddFrame(ID_DOCFRAME);
   WinSetWindowUShort(a, QWS_ID, 4002);  // told apart in the log: a is the lower one
