@@ -129,6 +129,23 @@ TEST_F(MainClientTest, FormatAndCompressionNames) {
   }
 }
 
+TEST_F(MainClientTest, CommandsOfLaterPartsSayTheyAreNotAvailable) {
+  for (USHORT id : {IDM_NEW, IDM_OPEN, IDM_SAVE, IDM_SAVEAS, IDM_UNITS, IDM_PASTENEW, IDM_CAPTURE, IDM_PRODUCTINFO,
+                    IDM_SETTINGS, IDM_PALETTE}) {
+    pm::test::ClearAlarms();
+    pm::test::PressKey(VK_ENTER);  // the notice's OK
+    WinSendMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(id), nullptr);
+    EXPECT_EQ(pm::test::Alarms(), std::vector<ULONG>{WA_WARNING}) << id;
+    pm::test::RunUntilIdle();
+  }
+}
+
+TEST_F(MainClientTest, HelpLibraryMissing) {
+  char path[ORV_PATH_MAX] = "/nonexistent/OrvOS.NLS";
+  EXPECT_EQ(CreateHelpInstance(path, g_mainFrame, g_languageModule), 0u);
+  EXPECT_STREQ(path, "/nonexistent/OrvOS.HLP") << "the box names the library looked for";
+}
+
 TEST_F(MainClientTest, MessageBoxTextFromTheLanguageModule) {
   EXPECT_EQ(MessageBoxText(65000, "x"), "MSG_65000");
   const std::string help = MessageBoxText(IDS_NO_HELP, "/opt/OrvOS.HLP");
