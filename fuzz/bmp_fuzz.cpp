@@ -4,7 +4,6 @@
 #include "fmt/bmp.h"
 #include "load_save.h"
 
-// The reader itself keeps fuzz builds off huge pictures.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::ReadThenWrite(data, size, BmpLoadImage, BmpSaveImage, INT64_MAX);
+  return fuzz::ReadThenWrite(data, size, BmpLoadImage, BmpSaveImage);
 }

@@ -8,8 +8,9 @@
 namespace {
 
 // The largest picture any frame header in the bytes declares. libjpeg makes up the data of a
-// short file, so a small input declaring a picture near the record's limit would spend the time
-// and memory of a real one; such inputs show nothing new and are skipped.
+// short file, so a small input declaring a large picture would spend the time of a real one
+// decoding made-up data; such inputs show nothing new and are skipped. No coding holds more
+// than a few hundred pixels a byte, so a picture beyond that is mostly made up.
 int64_t LargestDeclaredPicture(const uint8_t* data, size_t size) {
   int64_t largest = 0;
   for (size_t i = 0; i + 9 <= size; ++i) {
@@ -24,6 +25,7 @@ int64_t LargestDeclaredPicture(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (LargestDeclaredPicture(data, size) > (int64_t{1} << 24)) return 0;
-  return fuzz::ReadThenWrite(data, size, JpegLoadImage, JpegSaveImage, int64_t{1} << 18);
+  const int64_t declared = LargestDeclaredPicture(data, size);
+  if (declared > fuzz::kMaxPixels || declared > 1024 * static_cast<int64_t>(size)) return 0;
+  return fuzz::ReadThenWrite(data, size, JpegLoadImage, JpegSaveImage);
 }

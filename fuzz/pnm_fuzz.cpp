@@ -5,5 +5,5 @@
 #include "pnm/pnm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::ReadThenWrite(data, size, PnmLoadImage, PnmSaveImage, int64_t{1} << 18);
+  return fuzz::ReadThenWrite(data, size, PnmLoadImage, PnmSaveImage);
 }

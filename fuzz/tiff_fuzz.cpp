@@ -14,5 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   };
-  return fuzz::ReadThenWrite(data, size, TiffLoadImage, saveBoth, int64_t{1} << 18);
+  return fuzz::ReadThenWrite(data, size, TiffLoadImage, saveBoth);
 }

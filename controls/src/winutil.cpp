@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "ks/docmgr.h"
 #include "ks/winutil.h"
 #include "pm/pmdev.h"
 #include "pm/pmgpidraw.h"
@@ -10,8 +11,6 @@
 namespace {
 
 MRESULT Send(HWND h, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr) { return WinSendMsg(h, msg, mp1, mp2); }
-
-void DeleteItem(HWND menu, SHORT id) { Send(menu, MM_DELETEITEM, MPFROM2SHORT(id, FALSE)); }
 
 }  // namespace
 
@@ -45,10 +44,7 @@ ULONG TrimFrameSystemMenu(HWND frame) {
   MENUITEM mi{};
   if (first == MIT_ERROR || !Send(sysmenu, MM_QUERYITEM, MPFROM2SHORT(first, FALSE), MPFROMP(&mi)) || !mi.hwndSubMenu)
     return 1;
-  const HWND pulldown = mi.hwndSubMenu;
-  const SHORT pos = SHORT1FROMMR(Send(pulldown, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(SC_TASKMANAGER, FALSE)));
-  if (pos > 0) DeleteItem(pulldown, SHORT1FROMMR(Send(pulldown, MM_ITEMIDFROMPOSITION, MPFROMSHORT(pos - 1))));
-  for (USHORT id : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_TASKMANAGER}) DeleteItem(pulldown, SHORT(id));
+  TrimSystemMenu(mi.hwndSubMenu);
   return 1;
 }
 

@@ -3,7 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "op_scope.h"
+#include "bands.h"
+#include "tov/image.h"
 #include "pixel_bits.h"
 #include "tov/adjust.h"
 #include "tov/bw.h"
@@ -148,27 +149,25 @@ int TovAdjustHueSaturation(TovProgress* progress, TovImage* image, int32_t hueSh
   if (image->model != TOV_MODEL_TRUECOLOR) return TOV_ERR_UNSUPPORTED;
   uint8_t saturation[101];
   for (int s = 0; s <= 100; ++s) saturation[s] = static_cast<uint8_t>(std::clamp(s * f / 100, 0, 100));
-  std::vector<TovHsv> hsv;
-  try {
-    hsv.resize(static_cast<size_t>(image->width));
-  } catch (const std::bad_alloc&) {
-    return TOV_ERR_NOMEMORY;
-  }
   // Hues repeat far more than pixels: shift through a table.
   uint16_t hue[360];
   for (int h = 0; h < 360; ++h) hue[h] = static_cast<uint16_t>(ShiftHue(h, hueShift % 360));
-  for (int32_t y = 0; y < image->height; ++y) {
-    auto* colors = reinterpret_cast<TovColor*>(TovGetRowAddress(image, y));
-    TovRgbToHsv(colors, hsv.data(), image->width);
-    for (TovHsv& h : hsv) {
-      h.hue = hue[h.hue % 360];
-      h.saturation = saturation[std::min<int>(h.saturation, 100)];
+  return TovForBands(progress, image->height, image->rowBytes, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    TovWorkBuffer<TovHsv> hsv;
+    if (!hsv.Allocate(static_cast<size_t>(image->width))) return TOV_ERR_NOMEMORY;
+    for (int32_t y = first; y < last; ++y) {
+      auto* colors = reinterpret_cast<TovColor*>(TovGetRowAddress(image, y));
+      TovRgbToHsv(colors, hsv.data(), image->width);
+      for (size_t i = 0; i < hsv.size(); ++i) {
+        TovHsv& h = hsv[i];
+        h.hue = hue[h.hue % 360];
+        h.saturation = saturation[std::min<int>(h.saturation, 100)];
+      }
+      TovHsvToRgb(hsv.data(), colors, image->width);
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-    TovHsvToRgb(hsv.data(), colors, image->width);
-    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), static_cast<uint32_t>(image->height)))
-      return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
 
 int TovBrightnessContrastTable(int32_t* t, int32_t brightness, int32_t contrast) {
@@ -196,7 +195,6 @@ int TovAdjustBrightnessContrast(TovProgress* progress, TovImage* image, int32_t 
     return TOV_ERR_UNSUPPORTED;
   int32_t t[256];
   TovBrightnessContrastTable(t, brightness, contrast);
-  const auto h = static_cast<uint32_t>(image->height);
   if (image->model == TOV_MODEL_PALETTE) {
     const int n = 1 << image->bitCount;
     TovColor pal[256];
@@ -211,17 +209,19 @@ int TovAdjustBrightnessContrast(TovProgress* progress, TovImage* image, int32_t 
   }
   uint8_t lut[256];
   for (int i = 0; i < 256; ++i) lut[i] = static_cast<uint8_t>(t[i]);
-  for (int32_t y = 0; y < image->height; ++y) {
-    uint8_t* p = TovGetRowAddress(image, y);
-    if (image->bitCount == 4) {
-      for (int32_t x = 0; x < image->width; ++x) TovPutPacked(p, x, 4, lut[TovGetPacked(p, x, 4) * 17] >> 4);
-    } else {
-      const size_t n = static_cast<size_t>(image->width) * (image->bitCount / 8);
-      for (size_t i = 0; i < n; ++i) p[i] = lut[p[i]];
+  return TovForBands(progress, image->height, image->rowBytes, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    for (int32_t y = first; y < last; ++y) {
+      uint8_t* p = TovGetRowAddress(image, y);
+      if (image->bitCount == 4) {
+        for (int32_t x = 0; x < image->width; ++x) TovPutPacked(p, x, 4, lut[TovGetPacked(p, x, 4) * 17] >> 4);
+      } else {
+        const size_t n = static_cast<size_t>(image->width) * (image->bitCount / 8);
+        for (size_t i = 0; i < n; ++i) p[i] = lut[p[i]];
+      }
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), h)) return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
 
 namespace {
@@ -266,19 +266,22 @@ int TovMosaic(TovProgress* progress, TovImage* image, int32_t n) {
   if (n < 1) return TOV_ERR_INVALID;
   const int px = gray ? 1 : 3;
   const int32_t w = image->width, h = image->height;
-  const auto blockRows = static_cast<uint32_t>((int64_t{h} + n - 1) / n);
-  std::vector<int64_t> sums;
-  try {
-    sums.resize(static_cast<size_t>((int64_t{w} + n - 1) / n) * px);
-  } catch (const std::bad_alloc&) {
-    return TOV_ERR_NOMEMORY;
-  }
-  uint32_t done = 0;
-  for (int64_t y0 = 0; y0 < h; y0 += n, ++done) {
-    const int64_t y1 = std::min<int64_t>(y0 + n, h);
-    if (gray) MosaicBand<1>(image, y0, y1, n, sums);
-    else MosaicBand<3>(image, y0, y1, n, sums);
-    if (TovReportProgress(progress, done + 1, blockRows)) return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+  const auto blockRows = static_cast<int32_t>((int64_t{h} + n - 1) / n);
+  const size_t blocks = static_cast<size_t>((int64_t{w} + n - 1) / n) * px;
+  return TovForBands(progress, blockRows, int64_t{image->rowBytes} * std::min(n, h),
+                     [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    std::vector<int64_t> sums;
+    try {
+      sums.resize(blocks);
+    } catch (const std::bad_alloc&) {
+      return TOV_ERR_NOMEMORY;
+    }
+    for (int32_t b = first; b < last; ++b) {
+      const int64_t y0 = int64_t{b} * n, y1 = std::min<int64_t>(y0 + n, h);
+      if (gray) MosaicBand<1>(image, y0, y1, n, sums);
+      else MosaicBand<3>(image, y0, y1, n, sums);
+      if (!done(b + 1)) return TOV_ERR_CANCELLED;
+    }
+    return TOV_OK;
+  });
 }

@@ -2,7 +2,7 @@
 
 #include "bw_diffuse.h"
 #include "bw_matrices.h"
-#include "op_scope.h"
+#include "tov/image.h"
 #include "source_rows.h"
 #include "tov/bw.h"
 #include "tov/color.h"

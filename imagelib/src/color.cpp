@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "op_scope.h"
+#include "bands.h"
+#include "tov/image.h"
 #include "tov/color.h"
 
 namespace {
@@ -65,8 +66,11 @@ int TovDitherToCube(TovProgress* /*progress*/, const TovImage* image, TovImage**
         out->palette[r * 36 + g * 6 + b] = {static_cast<uint8_t>(b * 51), static_cast<uint8_t>(g * 51),
                                             static_cast<uint8_t>(r * 51)};
   const ScaledMatrix scaled = ScaleMatrix();
-  for (int32_t y = 0; y < image->height; ++y)
-    DitherRow(TovGetRowAddress(image, y), TovGetRowAddress(out.get(), y), 0, image->width, scaled[y & 15].data());
+  TovForBands(nullptr, image->height, image->rowBytes, [&](int32_t first, int32_t last, const TovRowDone&) -> int {
+    for (int32_t y = first; y < last; ++y)
+      DitherRow(TovGetRowAddress(image, y), TovGetRowAddress(out.get(), y), 0, image->width, scaled[y & 15].data());
+    return TOV_OK;
+  });
   *result = out.release();
   return TOV_OK;
 }
@@ -166,19 +170,20 @@ int TovInvertImage(TovProgress* progress, TovImage* image) {
     return TOV_ERR_UNSUPPORTED;
   TovProgressEnd end(progress);
   const auto rowBytes = static_cast<size_t>(image->rowBytes);
-  const auto height = static_cast<uint32_t>(image->height);
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* p = TovGetRowAddress(image, static_cast<int32_t>(y));
-    // Eight bytes at a time: the same complement of every byte, padding included.
-    size_t i = 0;
-    for (; i + 8 <= rowBytes; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      w = ~w;
-      std::memcpy(p + i, &w, 8);
+  return TovForBands(progress, image->height, image->rowBytes, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    for (int32_t y = first; y < last; ++y) {
+      uint8_t* p = TovGetRowAddress(image, y);
+      // Eight bytes at a time: the same complement of every byte, padding included.
+      size_t i = 0;
+      for (; i + 8 <= rowBytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        w = ~w;
+        std::memcpy(p + i, &w, 8);
+      }
+      for (; i < rowBytes; ++i) p[i] = static_cast<uint8_t>(~p[i]);
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-    for (; i < rowBytes; ++i) p[i] = static_cast<uint8_t>(~p[i]);
-    if (TovReportProgress(progress, y + 1, height)) return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+    return TOV_OK;
+  });
 }

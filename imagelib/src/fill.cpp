@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "pixel_bits.h"
 #include "tov/fill.h"
 #include "tov/random.h"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "filter_window.h"
+#include "vector_clones.h"
 #include "tov/filter.h"
 
 namespace {
@@ -16,16 +17,24 @@ template <typename Acc>
 void AddScaled(Acc* __restrict sums, const uint8_t* __restrict p, Acc c, ptrdiff_t len) {
   for (ptrdiff_t i = 0; i < len; ++i) sums[i] += c * static_cast<Acc>(p[i]);
 }
+// The 32-bit sums of every common kernel, built for AVX2 beside the baseline.
+TOV_VECTOR_CLONES void AddScaled32(int32_t* __restrict sums, const uint8_t* __restrict p, int32_t c, ptrdiff_t len) {
+  for (ptrdiff_t i = 0; i < len; ++i) sums[i] += c * static_cast<int32_t>(p[i]);
+}
+TOV_VECTOR_CLONES void Store32(const int32_t* __restrict sums, int32_t off, uint8_t* __restrict out, ptrdiff_t len) {
+  for (ptrdiff_t i = 0; i < len; ++i) {
+    const int32_t v = off + (sums[i] >> 12);
+    out[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
 
 template <typename Acc>
 void Store(const Acc* __restrict sums, int64_t offset, uint8_t* __restrict out, ptrdiff_t len) {
-  if (offset >= -(int64_t{1} << 30) && offset <= (int64_t{1} << 30) && sizeof(Acc) == 4) {
-    const int32_t off = static_cast<int32_t>(offset);
-    for (ptrdiff_t i = 0; i < len; ++i) {
-      const int32_t v = off + (static_cast<int32_t>(sums[i]) >> 12);
-      out[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  if constexpr (sizeof(Acc) == 4) {
+    if (offset >= -(int64_t{1} << 30) && offset <= (int64_t{1} << 30)) {
+      Store32(sums, static_cast<int32_t>(offset), out, len);
+      return;
     }
-    return;
   }
   for (ptrdiff_t i = 0; i < len; ++i) {
     const int64_t v = offset + (static_cast<int64_t>(sums[i]) >> 12);
@@ -48,40 +57,42 @@ void ConvolveRow(const TovRowWindow& window, int n, int bpp, const Acc* coef, in
     for (int kx = 0; kx < size; ++kx) {
       const Acc c = coef[ky * size + kx];
       if (c == 0) continue;
-      AddScaled(sums, rows[ky] + static_cast<ptrdiff_t>(kx - half) * bpp, c, len);
+      if constexpr (sizeof(Acc) == 4) AddScaled32(sums, rows[ky] + static_cast<ptrdiff_t>(kx - half) * bpp, c, len);
+      else AddScaled(sums, rows[ky] + static_cast<ptrdiff_t>(kx - half) * bpp, c, len);
     }
   Store(sums, offset, out, len);
 }
 
 template <typename Acc>
 int Run(TovProgress* progress, TovImage* image, int n, int bpp, const int64_t* coef, int64_t offset) {
+  TovProgressEnd end(progress);
   const size_t nn = static_cast<size_t>(n) * static_cast<size_t>(n);
-  TovWorkBuffer<Acc> coefs, sums;
-  TovWorkBuffer<const uint8_t*> rows;
-  TovRowWindow window;
-  if (!coefs.Allocate(nn) || !rows.Allocate(static_cast<size_t>(n)) || !window.Init(image, n, bpp) ||
-      !sums.Allocate(window.RowLength())) {
-    TovEndProgress(progress);
-    return TOV_ERR_NOMEMORY;
-  }
+  TovWorkBuffer<Acc> coefs;
+  const TovBandPlan plan = TovPlanBands(image->height, int64_t{image->rowBytes} * n, n / 2);
+  TovBandEdges edges;
+  if (!coefs.Allocate(nn) || !edges.Init(image, plan, n / 2)) return TOV_ERR_NOMEMORY;
   for (size_t k = 0; k < nn; ++k) coefs[k] = static_cast<Acc>(coef[k]);
 
-  for (int32_t y = 0; y < image->height; ++y) {
-    window.Enter(y);
-    uint8_t* out = TovGetRowAddress(image, y);
-    switch (n) {
-      case 3: ConvolveRow<Acc, 3>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
-      case 5: ConvolveRow<Acc, 5>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
-      default: ConvolveRow<Acc, 0>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
+  return TovRunBands(progress, plan, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    TovWorkBuffer<Acc> sums;
+    TovWorkBuffer<const uint8_t*> rows;
+    TovRowWindow window;
+    if (!rows.Allocate(static_cast<size_t>(n)) || !window.Init(image, n, bpp, first, last, &edges) ||
+        !sums.Allocate(window.RowLength()))
+      return TOV_ERR_NOMEMORY;
+    for (int32_t y = first; y < last; ++y) {
+      window.Enter(y);
+      uint8_t* out = TovGetRowAddress(image, y);
+      switch (n) {
+        case 3: ConvolveRow<Acc, 3>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
+        case 5: ConvolveRow<Acc, 5>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
+        default: ConvolveRow<Acc, 0>(window, n, bpp, coefs.data(), offset, out, rows.data(), sums.data()); break;
+      }
+      window.Advance();
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-    window.Advance();
-    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), static_cast<uint32_t>(image->height))) {
-      TovEndProgress(progress);
-      return TOV_ERR_CANCELLED;
-    }
-  }
-  TovEndProgress(progress);
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bands.h"
 #include "tov/image.h"
 #include "work_buffer.h"
 
@@ -18,9 +19,14 @@ inline int TovFilterPixelBytes(const TovImage* image) {
 
 class TovRowWindow {
  public:
-  // False when out of memory.
-  bool Init(const TovImage* image, int n, int pixelBytes) {
+  // False when out of memory. A window of a band starts at its first row and reads the rows of
+  // the bands beside it from their copies in `edges`.
+  bool Init(const TovImage* image, int n, int pixelBytes, int32_t first = 0, int32_t last = 0,
+            const TovBandEdges* edges = nullptr) {
     image_ = image;
+    edges_ = edges;
+    first_ = first;
+    last_ = last;
     n_ = n;
     half_ = n / 2;
     bpp_ = pixelBytes;
@@ -28,7 +34,7 @@ class TovRowWindow {
     stride_ = rowLen_ + 2 * static_cast<size_t>(half_) * static_cast<size_t>(bpp_);
     if (!storage_.Allocate(stride_ * static_cast<size_t>(n)) || !rows_.Allocate(static_cast<size_t>(n))) return false;
     for (int i = 0; i < n; ++i) rows_[static_cast<size_t>(i)] = storage_.data() + static_cast<size_t>(i) * stride_;
-    for (int i = 0; i < n - 1; ++i) Load(i, i - half_);
+    for (int i = 0; i < n - 1; ++i) Load(i, first + i - half_);
     return true;
   }
 
@@ -44,7 +50,7 @@ class TovRowWindow {
  private:
   void Load(int slot, int32_t row) {
     uint8_t* dst = rows_[static_cast<size_t>(slot)];
-    const uint8_t* src = TovGetRowAddress(image_, row);
+    const uint8_t* src = edges_ ? edges_->Row(row, first_, last_) : TovGetRowAddress(image_, row);
     const size_t edge = static_cast<size_t>(half_) * bpp_;
     std::memcpy(dst + edge, src, rowLen_);
     for (int i = 0; i < half_; ++i) {
@@ -55,6 +61,8 @@ class TovRowWindow {
   }
 
   const TovImage* image_ = nullptr;
+  const TovBandEdges* edges_ = nullptr;
+  int32_t first_ = 0, last_ = 0;
   int n_ = 0, half_ = 0, bpp_ = 0;
   size_t rowLen_ = 0, stride_ = 0;
   TovWorkBuffer<uint8_t> storage_;

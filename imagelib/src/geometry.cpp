@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "geometry_bits.h"
-#include "op_scope.h"
+#include "bands.h"
+#include "tov/image.h"
 #include "tov/geometry.h"
 
 namespace {
@@ -219,18 +220,19 @@ int TovFillRect(TovProgress* progress, TovImage* image, int32_t x, int32_t row, 
 int TovMirrorImage(TovProgress* progress, TovImage* image) {
   if (!image) return TOV_ERR_INVALID;
   TovProgressEnd end(progress);
-  const auto height = static_cast<uint32_t>(image->height);
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* p = TovGetRowAddress(image, static_cast<int32_t>(y));
-    switch (image->bitCount) {
-      case 1: MirrorRow1(p, image->width); break;
-      case 4: MirrorRow4(p, image->width); break;
-      case 8: MirrorRow8(p, image->width); break;
-      default: MirrorRow24(p, image->width); break;
+  return TovForBands(progress, image->height, image->rowBytes, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    for (int32_t y = first; y < last; ++y) {
+      uint8_t* p = TovGetRowAddress(image, y);
+      switch (image->bitCount) {
+        case 1: MirrorRow1(p, image->width); break;
+        case 4: MirrorRow4(p, image->width); break;
+        case 8: MirrorRow8(p, image->width); break;
+        default: MirrorRow24(p, image->width); break;
+      }
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-    if (TovReportProgress(progress, y + 1, height)) return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
 
 int TovFlipImage(TovProgress* progress, TovImage* image) {
@@ -238,11 +240,12 @@ int TovFlipImage(TovProgress* progress, TovImage* image) {
   TovProgressEnd end(progress);
   // Exchanged in place, eight bytes at a time: no row buffer is needed.
   const auto rowBytes = static_cast<size_t>(image->rowBytes);
-  const auto exchanges = static_cast<uint32_t>(image->height / 2);
-  for (uint32_t i = 0; i < exchanges; ++i) {
-    SwapBytes(TovGetRowAddress(image, static_cast<int32_t>(i)),
-              TovGetRowAddress(image, image->height - 1 - static_cast<int32_t>(i)), rowBytes);
-    if (TovReportProgress(progress, i + 1, exchanges)) return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+  return TovForBands(progress, image->height / 2, 2 * image->rowBytes, [&](int32_t first, int32_t last,
+                                                                           const TovRowDone& done) -> int {
+    for (int32_t i = first; i < last; ++i) {
+      SwapBytes(TovGetRowAddress(image, i), TovGetRowAddress(image, image->height - 1 - i), rowBytes);
+      if (!done(i + 1)) return TOV_ERR_CANCELLED;
+    }
+    return TOV_OK;
+  });
 }

@@ -1,4 +1,5 @@
-#include "op_scope.h"
+#include "bands.h"
+#include "tov/image.h"
 #include "source_rows.h"
 #include "tov/gray.h"
 #include "work_buffer.h"
@@ -17,24 +18,27 @@ int TovConvertToGray(TovProgress* progress, const TovImage* image, TovImage** re
   int rc = TovCreateImage(&made, w, h, nibbles ? 4 : 8, image->xResolution, image->yResolution, TOV_MODEL_GRAY);
   TovImagePtr out(made);
   if (rc != TOV_OK) return rc;
-  TovWorkBuffer<uint8_t> gray;
-  if (nibbles && !gray.Allocate(static_cast<size_t>(w))) return TOV_ERR_NOMEMORY;
-  TovSourceRows rows;
-  if ((rc = rows.Init(image, w, h, TOV_RESAMPLE_GRAY)) != TOV_OK) return rc;
-
-  for (int32_t y = 0; y < h; ++y) {
-    uint8_t* dst = TovGetRowAddress(out.get(), y);
-    if (!nibbles) {
-      rows.Read(y, dst);
-    } else {
-      rows.Read(y, gray.data());
-      const uint8_t* g = gray.data();
-      int32_t x = 0;
-      for (; x + 1 < w; x += 2) *dst++ = static_cast<uint8_t>((g[x] & 0xF0) | (g[x + 1] >> 4));
-      if (x < w) *dst = static_cast<uint8_t>(g[x] & 0xF0);
+  rc = TovForBands(progress, h, int64_t{w} * 3, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    TovWorkBuffer<uint8_t> gray;
+    if (nibbles && !gray.Allocate(static_cast<size_t>(w))) return TOV_ERR_NOMEMORY;
+    TovSourceRows rows;
+    if (const int status = rows.Init(image, w, h, TOV_RESAMPLE_GRAY); status != TOV_OK) return status;
+    for (int32_t y = first; y < last; ++y) {
+      uint8_t* dst = TovGetRowAddress(out.get(), y);
+      if (!nibbles) {
+        rows.Read(y, dst);
+      } else {
+        rows.Read(y, gray.data());
+        const uint8_t* g = gray.data();
+        int32_t x = 0;
+        for (; x + 1 < w; x += 2) *dst++ = static_cast<uint8_t>((g[x] & 0xF0) | (g[x + 1] >> 4));
+        if (x < w) *dst = static_cast<uint8_t>(g[x] & 0xF0);
+      }
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), static_cast<uint32_t>(h))) return TOV_ERR_CANCELLED;
-  }
+    return TOV_OK;
+  });
+  if (rc != TOV_OK) return rc;
   *result = out.release();
   return TOV_OK;
 }

@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdarg>
@@ -7,6 +9,7 @@
 #include <limits>
 
 #include "pixel_bits.h"
+#include "vector_clones.h"
 #include "tov/image.h"
 
 namespace {
@@ -27,6 +30,16 @@ bool PaletteRangeOk(const TovImage* image, int first, int count) {
 
 uint8_t GrayOf(const TovColor& c) { return static_cast<uint8_t>((c.green * 150 + c.red * 76 + c.blue * 29) >> 8); }
 
+// Large images are written whole by the operation that makes them: large pages take one fault
+// where 4 KiB pages take 512. Only a hint; the kernel may refuse it.
+void AskForLargePages(void* block, size_t size) {
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  if (size < 4 * kLarge) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kLarge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 int TovCreateImage(TovImage** image, int32_t width, int32_t height, int32_t bitCount, int32_t xResolution,
@@ -44,8 +57,10 @@ int TovCreateImage(TovImage** image, int32_t width, int32_t height, int32_t bitC
   if (TOV_HEADER_SIZE + pixelBytes + maskBytes > std::numeric_limits<int32_t>::max()) return TOV_ERR_INVALID;
 
   // calloc: large images stay untouched zero pages until written.
-  auto* img = static_cast<TovImage*>(std::calloc(1, TOV_PIXEL_OFFSET + static_cast<size_t>(pixelBytes)));
+  const size_t totalBytes = TOV_PIXEL_OFFSET + static_cast<size_t>(pixelBytes);
+  auto* img = static_cast<TovImage*>(std::calloc(1, totalBytes));
   if (!img) return TOV_ERR_NOMEMORY;
+  AskForLargePages(img, totalBytes);
   img->bitCount = bitCount;
   img->width = width;
   img->height = height;
@@ -183,6 +198,25 @@ int TovGetPixel(const TovImage* image, int32_t x, int32_t row, int32_t* index, T
 
 namespace {
 
+// The luminance table's value v * w * 256 / 255 without the lookup: v * w + v * w / 255, where
+// y / 255 = (y + 1 + (y >> 8)) >> 8 for every y below 65535. Every value, and the sum of the three,
+// fits 16-bit lanes, so the row loop vectorises.
+constexpr uint16_t Lum(uint16_t v, uint16_t w) {
+  const auto y = static_cast<uint16_t>(v * w);
+  return static_cast<uint16_t>(y + ((y + 1 + (y >> 8)) >> 8));
+}
+constexpr bool LumMatchesTables() {
+  for (int v = 0; v < 256; ++v)
+    if (Lum(v, 76) != TovLumRed[v] || Lum(v, 150) != TovLumGreen[v] || Lum(v, 29) != TovLumBlue[v]) return false;
+  return true;
+}
+static_assert(LumMatchesTables());
+
+TOV_VECTOR_CLONES void RowToGray24(const uint8_t* __restrict src, uint8_t* __restrict dst, int32_t w) {
+  for (int32_t x = 0; x < w; ++x)
+    dst[x] = static_cast<uint8_t>((Lum(src[3 * x + 2], 76) + Lum(src[3 * x + 1], 150) + Lum(src[3 * x], 29)) >> 8);
+}
+
 void RowToGray(const TovImage* image, const uint8_t* src, uint8_t* dst) {
   const int32_t w = image->width;
   const bool gray = image->model == TOV_MODEL_GRAY;
@@ -201,10 +235,7 @@ void RowToGray(const TovImage* image, const uint8_t* src, uint8_t* dst) {
       else
         for (int32_t x = 0; x < w; ++x) dst[x] = image->grayTable[src[x]];
       break;
-    default:
-      for (int32_t x = 0; x < w; ++x, src += 3)
-        dst[x] = static_cast<uint8_t>((TovLumRed[src[2]] + TovLumGreen[src[1]] + TovLumBlue[src[0]]) >> 8);
-      break;
+    default: RowToGray24(src, dst, w); break;
   }
 }
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "reduce_internal.h"
 #include "tov/gray.h"
 #include "tov/reduce.h"

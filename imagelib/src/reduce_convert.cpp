@@ -1,7 +1,7 @@
 // The plain depth conversions that go with the reductions.
 #include <cstring>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "source_rows.h"
 #include "tov/reduce.h"
 #include "work_buffer.h"

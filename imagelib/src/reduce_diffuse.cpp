@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "op_scope.h"
+#include "tov/image.h"
 #include "reduce_internal.h"
 #include "reduce_tables.h"
 #include "source_rows.h"

@@ -1,6 +1,7 @@
 #include <array>
 
-#include "op_scope.h"
+#include "bands.h"
+#include "tov/image.h"
 #include "reduce_internal.h"
 #include "source_rows.h"
 #include "tov/color.h"
@@ -39,22 +40,24 @@ int TovOrderedDitherRows(TovProgress* progress, const TovImage* source, TovImage
   const int g = levels[1], b = levels[2];
 
   const int32_t w = result->width, h = result->height;
-  TovWorkBuffer<uint8_t> row;
-  if (!row.Allocate(3 * static_cast<size_t>(w))) return TOV_ERR_NOMEMORY;
-  TovSourceRows rows;
-  if (const int rc = rows.Init(source, w, h, TOV_RESAMPLE_COLOR); rc != TOV_OK) return rc;
-  for (int32_t y = 0; y < h; ++y) {
-    rows.Read(y, row.data());
-    uint8_t* out = TovGetRowAddress(result, y);
-    const uint8_t* s = row.data();
-    const uint8_t* m = TovBayer16[static_cast<size_t>(y & 15)].data();
-    for (int32_t x = 0; x < w; ++x, s += 3) {
-      const int t = m[x & 15] * 256;
-      out[x] = static_cast<uint8_t>((((t + qr[s[2]]) >> 16) * g + ((t + qg[s[1]]) >> 16)) * b + ((t + qb[s[0]]) >> 16));
+  return TovForBands(progress, h, int64_t{w} * 3, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    TovWorkBuffer<uint8_t> row;
+    if (!row.Allocate(3 * static_cast<size_t>(w))) return TOV_ERR_NOMEMORY;
+    TovSourceRows rows;
+    if (const int rc = rows.Init(source, w, h, TOV_RESAMPLE_COLOR); rc != TOV_OK) return rc;
+    for (int32_t y = first; y < last; ++y) {
+      rows.Read(y, row.data());
+      uint8_t* out = TovGetRowAddress(result, y);
+      const uint8_t* s = row.data();
+      const uint8_t* m = TovBayer16[static_cast<size_t>(y & 15)].data();
+      for (int32_t x = 0; x < w; ++x, s += 3) {
+        const int t = m[x & 15] * 256;
+        out[x] = static_cast<uint8_t>((((t + qr[s[2]]) >> 16) * g + ((t + qg[s[1]]) >> 16)) * b + ((t + qb[s[0]]) >> 16));
+      }
+      if (!done(y + 1)) return TOV_ERR_CANCELLED;
     }
-    if (TovReportProgress(progress, static_cast<uint32_t>(y + 1), static_cast<uint32_t>(h))) return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
 
 int TovOrderedDitherToCube(TovProgress* progress, const TovImage* source, TovImage* result, int redLevels,

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "op_scope.h"
+#include "bands.h"
+#include "tov/image.h"
 #include "resize_blend.h"
+#include "resize_columns.h"
 #include "tov/resize.h"
 #include "work_buffer.h"
 
@@ -84,23 +86,27 @@ int TovResizeImage(TovProgress* progress, const TovImage* image, TovImage** resu
                                          static_cast<uint8_t>(0x80u >> (cols[static_cast<size_t>(j)] & 7))};
   }
   const auto rowBytes = static_cast<size_t>(out->rowBytes);
-  for (int32_t i = 0; i < height; ++i) {
-    uint8_t* dst = TovGetRowAddress(out.get(), i);
-    const int32_t sy = rows[static_cast<size_t>(i)];
-    if (i > 0 && sy == rows[static_cast<size_t>(i) - 1]) {
-      std::memcpy(dst, dst - rowBytes, rowBytes);  // the same source row as the row below
-    } else {
-      const uint8_t* src = TovGetRowAddress(image, sy);
-      switch (depth) {
-        case 1: SampleRow1(src, dst, bitCols.data(), width); break;
-        case 4: SampleRow4(src, dst, cols.data(), width); break;
-        case 8: SampleRow8(src, dst, cols.data(), width); break;
-        default: SampleRow24(src, dst, cols.data(), width); break;
+  const int status = TovForBands(progress, height, static_cast<int64_t>(rowBytes), [&](int32_t first, int32_t last,
+                                                                                      const TovRowDone& done) -> int {
+    for (int32_t i = first; i < last; ++i) {
+      uint8_t* dst = TovGetRowAddress(out.get(), i);
+      const int32_t sy = rows[static_cast<size_t>(i)];
+      if (i > first && sy == rows[static_cast<size_t>(i) - 1]) {
+        std::memcpy(dst, dst - rowBytes, rowBytes);  // the same source row as the row below
+      } else {
+        const uint8_t* src = TovGetRowAddress(image, sy);
+        switch (depth) {
+          case 1: SampleRow1(src, dst, bitCols.data(), width); break;
+          case 4: SampleRow4(src, dst, cols.data(), width); break;
+          case 8: SampleRow8(src, dst, cols.data(), width); break;
+          default: SampleRow24(src, dst, cols.data(), width); break;
+        }
       }
+      if (!done(i + 1)) return TOV_ERR_CANCELLED;
     }
-    if (TovReportProgress(progress, static_cast<uint32_t>(i) + 1, static_cast<uint32_t>(height)))
-      return TOV_ERR_CANCELLED;
-  }
+    return TOV_OK;
+  });
+  if (status != TOV_OK) return status;
   *result = out.release();
   return TOV_OK;
 }
@@ -122,7 +128,8 @@ class BlendedRows {
     for (auto& s : slot_)
       if (s.row == y) return s.buffer.data();
     Slot& s = slot_[0].row == keep ? slot_[1] : slot_[0];
-    TovLerpColumns<C>(TovGetRowAddress(image_, y), cols_, s.buffer.data());
+    if constexpr (C == 3) TovLerpColumns3(TovGetRowAddress(image_, y), image_->width, cols_, s.buffer.data());
+    else TovLerpColumns<C>(TovGetRowAddress(image_, y), cols_, s.buffer.data());
     s.row = y;
     return s.buffer.data();
   }
@@ -139,22 +146,23 @@ class BlendedRows {
 
 template <int C>
 int SmoothRows(TovProgress* progress, const TovImage* image, TovImage* out, const TovResampler& r) {
-  BlendedRows<C> cache;
   const TovBlendColumns cols{r.colLow, r.colHigh, r.colFraction, r.dstWidth};
-  if (!cache.Init(image, cols)) return TOV_ERR_NOMEMORY;
   const size_t n = static_cast<size_t>(r.dstWidth) * C;
-  for (int32_t i = 0; i < r.dstHeight; ++i) {
-    uint8_t* dst = TovGetRowAddress(out, i);
-    // Row reads clamp, so the cache works with the rows actually read.
-    const int32_t lowRow = std::clamp(r.rowLow[i], 0, image->height - 1);
-    const int32_t highRow = std::clamp(r.rowHigh[i], 0, image->height - 1);
-    const uint8_t* a = cache.Get(lowRow, -1);
-    if (r.rowFraction[i] == 0 || highRow == lowRow) std::memcpy(dst, a, n);
-    else TovLerpRows(a, cache.Get(highRow, lowRow), r.rowFraction[i], dst, n);
-    if (TovReportProgress(progress, static_cast<uint32_t>(i) + 1, static_cast<uint32_t>(r.dstHeight)))
-      return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+  return TovForBands(progress, r.dstHeight, std::max<int64_t>(static_cast<int64_t>(n), image->rowBytes), [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    BlendedRows<C> cache;
+    if (!cache.Init(image, cols)) return TOV_ERR_NOMEMORY;
+    for (int32_t i = first; i < last; ++i) {
+      uint8_t* dst = TovGetRowAddress(out, i);
+      // Row reads clamp, so the cache works with the rows actually read.
+      const int32_t lowRow = std::clamp(r.rowLow[i], 0, image->height - 1);
+      const int32_t highRow = std::clamp(r.rowHigh[i], 0, image->height - 1);
+      const uint8_t* a = cache.Get(lowRow, -1);
+      if (r.rowFraction[i] == 0 || highRow == lowRow) std::memcpy(dst, a, n);
+      else TovLerpRows(a, cache.Get(highRow, lowRow), r.rowFraction[i], dst, n);
+      if (!done(i + 1)) return TOV_ERR_CANCELLED;
+    }
+    return TOV_OK;
+  });
 }
 
 }  // namespace

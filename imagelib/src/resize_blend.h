@@ -23,17 +23,8 @@ inline void TovLerpColumns(const uint8_t* __restrict src, const TovBlendColumns&
   }
 }
 
-// Two column-blended rows blended by the row weight.
-inline void TovLerpRows(const uint8_t* __restrict a, const uint8_t* __restrict b, int32_t f, uint8_t* __restrict out,
-                        size_t n) {
-  // Fixed-length blocks let the compiler use vector instructions without a run-time count.
-  constexpr size_t kBlock = 32;
-  size_t k = 0;
-  for (; k + kBlock <= n; k += kBlock)
-    for (size_t t = 0; t < kBlock; ++t)
-      out[k + t] = static_cast<uint8_t>(a[k + t] + (((b[k + t] - a[k + t]) * f) >> 12));
-  for (; k < n; ++k) out[k] = static_cast<uint8_t>(a[k] + (((b[k] - a[k]) * f) >> 12));
-}
+// Two column-blended rows blended by the row weight (resize_columns.cpp).
+void TovLerpRows(const uint8_t* a, const uint8_t* b, int32_t f, uint8_t* out, size_t n);
 
 // Both steps at once for one output row, from source rows A and B.
 template <int C>

@@ -2,7 +2,8 @@
 #include <array>
 #include <cstring>
 
-#include "op_scope.h"
+#include "bands.h"
+#include "tov/image.h"
 #include "tov/color.h"
 #include "tov/geometry.h"
 #include "tov/rotate.h"
@@ -74,27 +75,28 @@ constexpr int32_t kTurnBand = 64;
 template <int Bpp>
 int QuarterTurnBytes(TovProgress* progress, const TovImage* image, TovImage* out, bool counterClockwise) {
   const int32_t w = image->width, h = image->height;
-  const uint8_t* rows[kTurnBand];
-  for (int32_t y0 = 0; y0 < h; y0 += kTurnBand) {
-    const int32_t n = std::min(kTurnBand, h - y0);
-    for (int32_t k = 0; k < n; ++k) rows[k] = TovGetRowAddress(image, y0 + k);
-    for (int32_t x = 0; x < w; ++x) {
-      // 900: (x, y) goes to column h - 1 - y of row x; 2700: to column y of row w - 1 - x.
-      uint8_t* dst = TovGetRowAddress(out, counterClockwise ? x : w - 1 - x);
-      const size_t sx = static_cast<size_t>(x) * Bpp;
-      if (counterClockwise) {
-        uint8_t* d = dst + static_cast<size_t>(h - 1 - y0) * Bpp;
-        for (int32_t k = 0; k < n; ++k, d -= Bpp) std::memcpy(d, rows[k] + sx, Bpp);
-      } else {
-        uint8_t* d = dst + static_cast<size_t>(y0) * Bpp;
-        for (int32_t k = 0; k < n; ++k, d += Bpp) std::memcpy(d, rows[k] + sx, Bpp);
+  return TovForBands(progress, h, image->rowBytes, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    const uint8_t* rows[kTurnBand];
+    for (int32_t y0 = first; y0 < last; y0 += kTurnBand) {
+      const int32_t n = std::min(kTurnBand, last - y0);
+      for (int32_t k = 0; k < n; ++k) rows[k] = TovGetRowAddress(image, y0 + k);
+      for (int32_t x = 0; x < w; ++x) {
+        // 900: (x, y) goes to column h - 1 - y of row x; 2700: to column y of row w - 1 - x.
+        uint8_t* dst = TovGetRowAddress(out, counterClockwise ? x : w - 1 - x);
+        const size_t sx = static_cast<size_t>(x) * Bpp;
+        if (counterClockwise) {
+          uint8_t* d = dst + static_cast<size_t>(h - 1 - y0) * Bpp;
+          for (int32_t k = 0; k < n; ++k, d -= Bpp) std::memcpy(d, rows[k] + sx, Bpp);
+        } else {
+          uint8_t* d = dst + static_cast<size_t>(y0) * Bpp;
+          for (int32_t k = 0; k < n; ++k, d += Bpp) std::memcpy(d, rows[k] + sx, Bpp);
+        }
       }
+      for (int32_t k = 0; k < n; ++k)
+        if (!done(y0 + k + 1)) return TOV_ERR_CANCELLED;
     }
-    for (int32_t k = 0; k < n; ++k)
-      if (TovReportProgress(progress, static_cast<uint32_t>(y0 + k + 1), static_cast<uint32_t>(h)))
-        return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
 
 int QuarterTurnPacked(TovProgress* progress, const TovImage* image, TovImage* out, bool counterClockwise) {
@@ -194,41 +196,42 @@ int TurnFreeRows(TovProgress* progress, const TovImage* image, TovImage* out, co
   const int64_t limitX = int64_t{image->width} << 12, limitY = int64_t{image->height} << 12;
   const auto srcRowBytes = static_cast<size_t>(image->rowBytes);
   const uint8_t* srcBase = TovGetRowAddress(image, 0);
-  int64_t lo[kFreeBand], hi[kFreeBand], sx0[kFreeBand], sy0[kFreeBand];
-  for (int32_t i0 = 0; i0 < nh; i0 += kFreeBand) {
-    const int32_t rows = std::min(kFreeBand, nh - i0);
-    for (int32_t k = 0; k < rows; ++k) {
-      const auto i = static_cast<size_t>(i0 + k);
-      // sx = cs * X + sn * Y and sy = cs * Y - sn * X move by cs and -sn from column to column,
-      // so the covered columns of a row form one span, found by division rather than per pixel.
-      sx0[k] = colCs[0] - rowNegSn[i];
-      sy0[k] = rowCs[i] + colNegSn[0];
-      lo[k] = 0, hi[k] = nw;
-      NarrowSpan(sx0[k], p.cs, limitX, lo[k], hi[k]);
-      NarrowSpan(sy0[k], -p.sn, limitY, lo[k], hi[k]);
-      lo[k] = std::min<int64_t>(lo[k], nw);  // an empty span may lie anywhere
-      hi[k] = std::max(hi[k], lo[k]);
-      uint8_t* dst = TovGetRowAddress(out, i0 + k);
-      Pixel::Background(dst, 0, lo[k], bgIndex, bgColour);
-      Pixel::Background(dst, hi[k], nw, bgIndex, bgColour);
-    }
-    for (int64_t j0 = 0; j0 < nw; j0 += kFreeStrip) {
-      const int64_t j1 = std::min<int64_t>(j0 + kFreeStrip, nw);
+  return TovForBands(progress, nh, out->rowBytes, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
+    int64_t lo[kFreeBand], hi[kFreeBand], sx0[kFreeBand], sy0[kFreeBand];
+    for (int32_t i0 = first; i0 < last; i0 += kFreeBand) {
+      const int32_t rows = std::min(kFreeBand, last - i0);
       for (int32_t k = 0; k < rows; ++k) {
-        const int64_t a = std::max(lo[k], j0), b = std::min(hi[k], j1);
-        if (a >= b) continue;
+        const auto i = static_cast<size_t>(i0 + k);
+        // sx = cs * X + sn * Y and sy = cs * Y - sn * X move by cs and -sn from column to column,
+        // so the covered columns of a row form one span, found by division rather than per pixel.
+        sx0[k] = colCs[0] - rowNegSn[i];
+        sy0[k] = rowCs[i] + colNegSn[0];
+        lo[k] = 0, hi[k] = nw;
+        NarrowSpan(sx0[k], p.cs, limitX, lo[k], hi[k]);
+        NarrowSpan(sy0[k], -p.sn, limitY, lo[k], hi[k]);
+        lo[k] = std::min<int64_t>(lo[k], nw);  // an empty span may lie anywhere
+        hi[k] = std::max(hi[k], lo[k]);
         uint8_t* dst = TovGetRowAddress(out, i0 + k);
-        // The tables' values at column a, stepped exactly as the tables step.
-        int64_t sx = sx0[k] + p.cs * a, sy = sy0[k] - p.sn * a;
-        for (int64_t j = a; j < b; ++j, sx += p.cs, sy -= p.sn)
-          Pixel::Copy(dst, j, srcBase + static_cast<size_t>(sy >> 12) * srcRowBytes, sx >> 12);
+        Pixel::Background(dst, 0, lo[k], bgIndex, bgColour);
+        Pixel::Background(dst, hi[k], nw, bgIndex, bgColour);
       }
+      for (int64_t j0 = 0; j0 < nw; j0 += kFreeStrip) {
+        const int64_t j1 = std::min<int64_t>(j0 + kFreeStrip, nw);
+        for (int32_t k = 0; k < rows; ++k) {
+          const int64_t a = std::max(lo[k], j0), b = std::min(hi[k], j1);
+          if (a >= b) continue;
+          uint8_t* dst = TovGetRowAddress(out, i0 + k);
+          // The tables' values at column a, stepped exactly as the tables step.
+          int64_t sx = sx0[k] + p.cs * a, sy = sy0[k] - p.sn * a;
+          for (int64_t j = a; j < b; ++j, sx += p.cs, sy -= p.sn)
+            Pixel::Copy(dst, j, srcBase + static_cast<size_t>(sy >> 12) * srcRowBytes, sx >> 12);
+        }
+      }
+      for (int32_t k = 0; k < rows; ++k)
+        if (!done(i0 + k + 1)) return TOV_ERR_CANCELLED;
     }
-    for (int32_t k = 0; k < rows; ++k)
-      if (TovReportProgress(progress, static_cast<uint32_t>(i0 + k + 1), static_cast<uint32_t>(nh)))
-        return TOV_ERR_CANCELLED;
-  }
-  return TOV_OK;
+    return TOV_OK;
+  });
 }
 
 int TurnFree(TovProgress* progress, const TovImage* image, TovImage* out, const FreeTurn& p, TovColor background) {

@@ -2,6 +2,7 @@
 // so that the giveable form can later pass the descriptor to another process.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,11 +19,12 @@ namespace {
 
 constexpr ULONG kAllocFlags = fPERM | PAG_GUARD | PAG_COMMIT | OBJ_TILE | OBJ_PROTECTED;
 constexpr ULONG kSharedFlags = kAllocFlags | fSHARE;
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 struct MemObject {
   size_t size = 0;
   bool shared = false;
-  int fd = -1;
+  pm::ipc::UniqueFd fd;  // the memory file of a shared block
   std::string name;  // upper-cased, shared named blocks only
   int uses = 1;
   ULONG flag = 0;  // as allocated
@@ -85,7 +87,7 @@ PM_EXTERN_C APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
   if (p == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
   MemState& s = S();
   std::lock_guard guard(s.lock);
-  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, false, -1, {}, 1, flag};
+  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, false, {}, {}, 1, flag};
   *ppb = p;
   return NO_ERROR;
 }
@@ -105,24 +107,20 @@ PM_EXTERN_C APIRET DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG f
   if (!name.empty() && std::any_of(s.objects.begin(), s.objects.end(), [&](auto& o) { return o.second.name == name; }))
     return ERROR_ALREADY_EXISTS;
   const size_t size = RoundUp(cb);
-  const int fd = memfd_create("pm-shared", MFD_CLOEXEC);
-  if (fd < 0) return ERROR_NOT_ENOUGH_MEMORY;
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    close(fd);
+  pm::ipc::UniqueFd fd(memfd_create("pm-shared", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd.ok()) return ERROR_NOT_ENOUGH_MEMORY;
+  // Sealed at its size, so no process it goes to can cut it short under the others' mappings.
+  if (ftruncate(fd.get(), static_cast<off_t>(size)) != 0 || fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0)
     return ERROR_NOT_ENOUGH_MEMORY;
-  }
   const int prot = (flag & PAG_COMMIT) ? Protection(flag) : PROT_NONE;
   // Blocks that may go to another process sit where that process has nothing, so they keep
   // their address there.
   void* want = nullptr;
   if (name.empty() && s.place) want = reinterpret_cast<void*>(s.place(size));
-  void* p = want ? mmap(want, size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, 0) : MAP_FAILED;
-  if (p == MAP_FAILED) p = mmap(nullptr, size, prot, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) {
-    close(fd);
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
-  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, true, fd, name, 1, flag};
+  void* p = want ? mmap(want, size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd.get(), 0) : MAP_FAILED;
+  if (p == MAP_FAILED) p = mmap(nullptr, size, prot, MAP_SHARED, fd.get(), 0);
+  if (p == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
+  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, true, std::move(fd), name, 1, flag};
   *ppb = p;
   return NO_ERROR;
 }
@@ -151,7 +149,6 @@ PM_EXTERN_C APIRET DosFreeMem(PVOID pb) {
   if (it == s.objects.end()) return ERROR_INVALID_ADDRESS;
   if (--it->second.uses > 0) return NO_ERROR;
   munmap(pb, it->second.size);
-  if (it->second.fd >= 0) close(it->second.fd);
   s.objects.erase(it);
   return NO_ERROR;
 }
@@ -170,7 +167,7 @@ PM_EXTERN_C APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag) {
   if (flag & PAG_DECOMMIT) {
     // Decommitted pages lose their contents and become inaccessible again.
     if (obj->shared) {
-      if (fallocate(obj->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(p - base), static_cast<off_t>(len)) != 0)
+      if (fallocate(obj->fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(p - base), static_cast<off_t>(len)) != 0)
         return ERROR_INVALID_PARAMETER;
     } else {
       madvise(addr, len, MADV_DONTNEED);
@@ -192,7 +189,7 @@ bool FindBlock(const void* p, BlockInfo* out) {
   uintptr_t base = 0;
   MemObject* obj = Containing(s, reinterpret_cast<uintptr_t>(p), 1, &base);
   if (!obj) return false;
-  *out = BlockInfo{base, obj->size, obj->shared, obj->fd, obj->flag};
+  *out = BlockInfo{base, obj->size, obj->shared, obj->fd.get(), obj->flag};
   return true;
 }
 
@@ -205,23 +202,25 @@ APIRET AddBlockUse(const void* base) {
   return NO_ERROR;
 }
 
-APIRET AdoptSharedBlock(int fd, size_t size, ULONG flag, uintptr_t want, void** out) {
+APIRET AdoptSharedBlock(ipc::UniqueFd fd, size_t size, ULONG flag, uintptr_t want, void** out) {
   *out = nullptr;
-  if (fd < 0 || size == 0 || size % PageSize() != 0) {
-    if (fd >= 0) close(fd);
+  // A file that could shrink, or is shorter than claimed, would fault its readers.
+  struct stat st;
+  const int seals = fd.ok() ? fcntl(fd.get(), F_GET_SEALS) : -1;
+  if (!fd.ok() || size == 0 || size % PageSize() != 0 || seals < 0 || (seals & kSeals) != kSeals ||
+      fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < size)
     return ERROR_INVALID_PARAMETER;
-  }
   const int prot = Protection(flag & fPERM) != PROT_NONE ? Protection(flag & fPERM) : PROT_READ;
-  void* p = want ? mmap(reinterpret_cast<void*>(want), size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, 0)
-                 : mmap(nullptr, size, prot, MAP_SHARED, fd, 0);
+  void* p = want ? mmap(reinterpret_cast<void*>(want), size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd.get(), 0)
+                 : mmap(nullptr, size, prot, MAP_SHARED, fd.get(), 0);
   if (p == MAP_FAILED || (want && reinterpret_cast<uintptr_t>(p) != want)) {
     if (p != MAP_FAILED) munmap(p, size);  // an old kernel that took the address as a hint
-    close(fd);
     return ERROR_NOT_ENOUGH_MEMORY;
   }
   MemState& s = S();
   std::lock_guard guard(s.lock);
-  s.objects[reinterpret_cast<uintptr_t>(p)] = MemObject{size, true, fd, {}, 1, (flag & fPERM) | PAG_COMMIT | OBJ_GIVEABLE};
+  s.objects[reinterpret_cast<uintptr_t>(p)] =
+      MemObject{size, true, std::move(fd), {}, 1, (flag & fPERM) | PAG_COMMIT | OBJ_GIVEABLE};
   *out = p;
   return NO_ERROR;
 }

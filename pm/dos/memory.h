@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ipc/unique_fd.h"
 #include "pm/pmdos.h"
 
 namespace pm::dos {
@@ -23,8 +24,9 @@ bool FindBlock(const void* p, BlockInfo* out);
 // One more use of the block at base (freed by as many DosFreeMem calls).
 APIRET AddBlockUse(const void* base);
 // Maps a memory file at exactly the address want (or anywhere when want is 0) and keeps it as a
-// shared block of one use; takes over fd in every case.
-APIRET AdoptSharedBlock(int fd, size_t size, ULONG flag, uintptr_t want, void** out);
+// shared block of one use. A file not sealed against shrinking,
+// growing and further sealing, or shorter than size, is refused (ERROR_INVALID_PARAMETER).
+APIRET AdoptSharedBlock(ipc::UniqueFd fd, size_t size, ULONG flag, uintptr_t want, void** out);
 // Chooses the address for new unnamed giveable or gettable blocks (0: let the system choose).
 void SetSharedPlacement(uintptr_t (*place)(size_t size));
 

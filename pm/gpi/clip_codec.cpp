@@ -20,6 +20,7 @@ namespace {
 constexpr char kBitmapMagic[4] = {'O', 'B', 'M', '1'};
 constexpr char kPaletteMagic[4] = {'O', 'P', 'L', '1'};
 constexpr size_t kBitmapHeader = 20, kPaletteHeader = 12;
+constexpr uint64_t kMaxRecordBytes = 0x7fffffffu;
 
 void Put32(std::vector<uint8_t>* b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b->push_back(uint8_t(v >> (8 * i)));
@@ -72,6 +73,9 @@ HBITMAP DecodeBitmap(std::span<const uint8_t> b) {
   const uint64_t stride = ((uint64_t(cx) * bits + 31) / 32) * 4;
   const uint64_t table = uint64_t(entries) * 4;
   if (uint64_t(b.size()) != kBitmapHeader + table + stride * cy) return 0;
+  // What an image record can hold: the rows and an 8-bit mask of the picture within 31 bits.
+  const uint64_t mask = ((uint64_t(cx) + 3) / 4 * 4) * cy;
+  if (kBitmapHeader + table + stride * cy + mask > kMaxRecordBytes) return 0;
   BITMAPINFOHEADER2 h{};
   h.cbFix = sizeof h;
   h.cx = cx;

@@ -112,6 +112,17 @@ void ResetAttrs(PresSpace* ps, bool all) {
 
 DevContext* FindDC(HDC hdc) { return DCs().Get(hdc); }
 
+HDC ScreenDC() {
+  static HDC screen = 0;
+  if (FindDC(screen)) return screen;
+  auto dc = std::make_unique<DevContext>();
+  dc->type = OD_DIRECT;
+  DevContext* raw = dc.get();
+  screen = DCs().Add(std::move(dc));
+  if (screen) raw->hdc = screen;
+  return screen;
+}
+
 LONG QueryCap(const DevContext& dc, LONG index) {
   if (!dc.caps.empty()) return index >= 0 && size_t(index) < dc.caps.size() ? dc.caps[size_t(index)] : 0;
   backend::ScreenDriver& screen = backend::Screen();
@@ -343,7 +354,7 @@ PM_EXTERN_C BOOL APIENTRY GpiAssociate(HPS hps, HDC hdc) {
 }
 
 PM_EXTERN_C HDC APIENTRY GpiQueryDevice(HPS hps) {
-  return WithGpi(hps, [&](PresSpace* ps) -> HDC { return GS(ps).hdc; }, HDC_ERROR);
+  return WithGpi(hps, [&](PresSpace* ps) -> HDC { return ps->cached ? ScreenDC() : GS(ps).hdc; }, HDC_ERROR);
 }
 
 PM_EXTERN_C ULONG APIENTRY GpiQueryPS(HPS hps, PSIZEL psizl) {

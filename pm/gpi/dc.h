@@ -29,6 +29,8 @@ struct DevContext {
 };
 
 DevContext* FindDC(HDC hdc);
+// The screen's context, the device of every cached and screen presentation space.
+HDC ScreenDC();
 // The capabilities of a DC (the screen's for window, memory and display information DCs).
 LONG QueryCap(const DevContext& dc, LONG index);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <tuple>
 
@@ -231,11 +232,10 @@ std::string FoldName(std::string name) {
   return name;
 }
 
-const FaceInfo* MapFaceName(const std::string& name, bool bold, bool italic, bool* exact) {
+namespace {
+const FaceInfo* LookUpFace(const std::string& want, bool bold, bool italic, bool* exact) {
   const Catalogue& c = Cat();
   *exact = false;
-  std::string want = FoldName(Trim(name));
-  if (want.empty()) return nullptr;
   for (const FaceInfo& f : c.faces)
     if (FoldName(f.face) == want) {
       *exact = true;
@@ -249,6 +249,33 @@ const FaceInfo* MapFaceName(const std::string& name, bool bold, bool italic, boo
     case Kind::None: return StyleOf(c, want, bold, italic);
   }
   return base ? StyleOf(c, base->family, bold, italic) : nullptr;
+}
+}  // namespace
+
+// Every text drawn with a named font asks this; the catalogue never changes once built, so the
+// answers are kept rather than scanning every face again.
+const FaceInfo* MapFaceName(const std::string& name, bool bold, bool italic, bool* exact) {
+  std::string want = FoldName(Trim(name));
+  *exact = false;
+  if (want.empty()) return nullptr;
+  struct Answer {
+    const FaceInfo* face;
+    bool exact;
+  };
+  static std::mutex m;
+  static std::map<std::tuple<std::string, bool, bool>, Answer> known;
+  auto key = std::make_tuple(want, bold, italic);
+  {
+    std::lock_guard g(m);
+    if (auto it = known.find(key); it != known.end()) {
+      *exact = it->second.exact;
+      return it->second.face;
+    }
+  }
+  const FaceInfo* face = LookUpFace(want, bold, italic, exact);
+  std::lock_guard g(m);
+  known.emplace(std::move(key), Answer{face, *exact});
+  return face;
 }
 
 }  // namespace pm::gpi

@@ -35,7 +35,9 @@ HPS CreateWindowPS(HWND hwnd, bool screen) {
   ps->surface = &win::ScreenSurface();
   std::lock_guard g(GpiLock());
   PresSpace* raw = ps.get();
-  raw->hps = Table().Add(std::move(ps));
+  const HPS h = Table().Add(std::move(ps));
+  if (!h) return 0;
+  raw->hps = h;
   if (!Refresh(raw)) {
     Table().Remove(raw->hps);
     return 0;

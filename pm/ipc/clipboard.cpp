@@ -25,6 +25,7 @@
 #include "pm/pmdos.h"
 #include "pm/pmipc.h"
 #include "session.h"
+#include "unique_fd.h"
 
 namespace pm::ipc {
 namespace {
@@ -32,6 +33,13 @@ namespace {
 constexpr char kMagic[8] = {'O', 'R', 'V', 'C', 'L', 'I', 'P', '1'};
 constexpr uint32_t kMaxItems = 1024;
 constexpr size_t kMaxDesktopText = 1u << 20;
+// The largest item a reader can be given: a block's size is a ULONG. A bitmap is held to what
+// an image record can take (its rows and an 8-bit mask within 31 bits), which its bytes, rows
+// and all, are below. Larger items are refused before anything is allocated for them.
+constexpr uint64_t kMaxItemBytes = 0xffffffffu;
+constexpr uint64_t kMaxBitmapBytes = 0x7fffffffu;
+
+uint64_t MaxItemBytes(ULONG fmt) { return fmt == CF_BITMAP ? kMaxBitmapBytes : kMaxItemBytes; }
 
 enum ItemKind : uint32_t { kBytes = 0, kHandle = 1, kLocalHandle = 2 };
 
@@ -48,7 +56,7 @@ struct Contents {
   uint64_t seq = 0;
   std::vector<Item> items;
   std::string desktopText;  // what was last exchanged with the desktop's clipboard
-  int dataFd = -1;
+  UniqueFd dataFd;
 };
 
 struct Clip {
@@ -108,8 +116,9 @@ Contents Load() {
   Contents c;
   int dir = SessionDir();
   if (dir < 0) return c;
-  int fd = openat(dir, "clipboard", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return c;
+  UniqueFd file(openat(dir, "clipboard", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.ok()) return c;
+  const int fd = file.get();
   struct stat st;
   char magic[8];
   uint32_t count = 0, textLen = 0;
@@ -135,6 +144,12 @@ Contents Load() {
       good = false;
       break;
     }
+    if (d.size > MaxItemBytes(d.fmt)) {
+      std::fprintf(stderr, "PM: a clipboard item of %llu bytes is too large to be read; left out\n",
+                   static_cast<unsigned long long>(d.size));
+      at += d.size;
+      continue;
+    }
     Item it;
     it.fmt = d.fmt;
     it.info = d.info;
@@ -148,11 +163,10 @@ Contents Load() {
   }
   if (!good) {
     std::fprintf(stderr, "PM: the clipboard file of the session is damaged; the clipboard is empty\n");
-    close(fd);
-    return Contents{seq, {}, {}, -1};
+    return Contents{seq, {}, {}, {}};
   }
   c.seq = seq;
-  c.dataFd = fd;
+  c.dataFd = std::move(file);
   return c;
 }
 
@@ -162,7 +176,7 @@ bool ItemBytes(const Contents& c, const Item& it, std::vector<uint8_t>* out) {
     return true;
   }
   out->resize(size_t(it.size));
-  return it.size == 0 || (c.dataFd >= 0 && ReadAt(c.dataFd, it.off, out->data(), out->size()));
+  return it.size == 0 || (c.dataFd.ok() && ReadAt(c.dataFd.get(), it.off, out->data(), out->size()));
 }
 
 // Writes c as the session's new contents (lock held); false when it could not.
@@ -170,8 +184,9 @@ bool Save(Contents& c) {
   int dir = SessionDir();
   if (dir < 0) return false;
   unlinkat(dir, "clipboard.new", 0);
-  int fd = openat(dir, "clipboard.new", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  UniqueFd file(openat(dir, "clipboard.new", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file.ok()) return false;
+  const int fd = file.get();
   const uint32_t count = uint32_t(c.items.size()), textLen = uint32_t(c.desktopText.size());
   bool good = WriteAll(fd, kMagic, 8) && WriteAll(fd, &c.seq, 8) && WriteAll(fd, &count, 4) &&
               WriteAll(fd, &textLen, 4) && WriteAll(fd, c.desktopText.data(), textLen);
@@ -191,12 +206,10 @@ bool Save(Contents& c) {
     at += data[i].size();
   }
   if (!good || renameat(dir, "clipboard.new", dir, "clipboard") != 0) {
-    close(fd);
     unlinkat(dir, "clipboard.new", 0);
     return false;
   }
-  if (c.dataFd >= 0) close(c.dataFd);
-  c.dataFd = fd;
+  c.dataFd = std::move(file);
   return true;
 }
 
@@ -255,9 +268,7 @@ auto WithView(F f) {
   if (OpenedHere(c) || SessionDir() < 0) return f(c.now);
   lk.unlock();
   Contents fresh = Load();
-  auto r = f(fresh);
-  if (fresh.dataFd >= 0) close(fresh.dataFd);
-  return r;
+  return f(fresh);
 }
 
 }  // namespace
@@ -283,7 +294,6 @@ PM_EXTERN_C BOOL APIENTRY WinOpenClipbrd(HAB) {
   c.shared = lock->ok();
   c.lock = std::move(lock);
   if (c.shared) {
-    if (c.now.dataFd >= 0) close(c.now.dataFd);
     c.now = std::move(fresh);
   }
   if (c.now.seq != c.blocksSeq) {  // another process changed it: what this one made is stale
@@ -387,7 +397,10 @@ PM_EXTERN_C uintptr_t APIENTRY WinQueryClipbrdData(HAB, ULONG fmt) {
   }
   if (auto b = c.blocks.find(fmt); b != c.blocks.end()) return b->second;
   std::vector<uint8_t> bytes;
-  if (!ItemBytes(c.now, *it, &bytes) || bytes.empty() || bytes.size() > 0xffffffffu) return 0;
+  if (!ItemBytes(c.now, *it, &bytes) || bytes.empty()) return 0;
+  // Text from another process ends where its reader expects it to.
+  if (fmt == CF_TEXT && bytes.back() != 0) bytes.push_back(0);
+  if (bytes.size() > kMaxItemBytes) return 0;
   void* p = nullptr;
   if (DosAllocSharedMem(&p, nullptr, ULONG(bytes.size()), PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE | OBJ_GETTABLE) !=
       NO_ERROR)

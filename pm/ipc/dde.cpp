@@ -83,10 +83,14 @@ void HandleInitiate(pid_t peer, uint64_t id, Reader& r) {
     Reply(peer, id, 1, 0);
     return;
   }
-  RunOnWorker([peer, id, client, init] {
+  const bool queued = RunOnWorker([peer, id, client, init] {
     InitiateLocal(client, init);
     Reply(peer, id, 0, 0);
   });
+  if (!queued) {
+    Refuse(peer, "DDE initiate");
+    Reply(peer, id, 1, 0);
+  }
 }
 
 }  // namespace pm::ipc

@@ -100,6 +100,7 @@ class FrameParser {
   // Takes the next whole frame; kInvalid (with the reason) when the stream is not valid.
   Result Next(FrameHeader* h, std::vector<uint8_t>* payload, std::string* why);
   bool Partial() const { return buf_.size() > start_; }  // bytes of an unfinished frame wait
+  size_t Buffered() const { return buf_.size() - start_; }
 
  private:
   std::vector<uint8_t> buf_;

@@ -33,7 +33,9 @@ std::shared_ptr<std::vector<uint64_t>> GetDdeInit(Reader& r);  // nullptr when m
 bool DdeBlockBytes(const void* p, std::vector<uint8_t>* bytes);
 void* MakeDdeBlock(const std::vector<uint8_t>& bytes);
 bool DdeBlockFits(const uint8_t* p, size_t n);
-// Whether the giveable block at base was given to pid (and is still the block that was given).
+// Whether the giveable block at base was given to pid (and is still the block that was given),
+// and whether the block at base of this process is one pid gave it.
 bool GivenTo(const void* base, pid_t pid);
+bool GivenBy(const void* base, pid_t pid);
 
 }  // namespace pm::ipc

@@ -90,11 +90,13 @@ bool PutParam(Writer& w, ParamKind k, MPARAM mp, pid_t to) {
 
 // A message as it arrived: parameters made local (a DDE block is a new block of this process).
 struct Incoming {
+  pid_t from = 0;
   HWND target = 0;
   ULONG msg = 0;
   MPARAM mp1 = nullptr, mp2 = nullptr;
   void* block = nullptr;                        // to free if the message goes nowhere
   std::shared_ptr<std::vector<uint64_t>> init;  // DDEINIT kept for the time of the send
+  bool noRoom = false;                          // sound, but no block could be made for it
 };
 
 bool GetParam(Reader& r, ParamKind k, MPARAM* mp, Incoming* in) {
@@ -106,20 +108,22 @@ bool GetParam(Reader& r, ParamKind k, MPARAM* mp, Incoming* in) {
       if (!r.ok() || present > 2) return false;
       if (!present) return true;
       if (present == 2) {
-        // The receiver's access to a block it was given: checked like one that came as bytes.
+        // The receiver's access to a block the sender gave it (never one it has from anyone
+        // else, or made itself): checked like one that came as bytes.
         const uintptr_t addr = uintptr_t(r.Get<uint64_t>());
         dos::BlockInfo b;
-        if (!r.ok() || !dos::FindBlock(reinterpret_cast<void*>(addr), &b) || b.base != addr || !b.shared ||
-            !DdeBlockFits(reinterpret_cast<const uint8_t*>(addr), b.size))
+        if (!r.ok() || !GivenBy(reinterpret_cast<void*>(addr), in->from) ||
+            !dos::FindBlock(reinterpret_cast<void*>(addr), &b) || !DdeBlockFits(reinterpret_cast<const uint8_t*>(addr), b.size))
           return false;
         in->block = reinterpret_cast<void*>(addr);
         *mp = in->block;
         return true;
       }
       auto bytes = r.Bytes(kMaxDdeBlock);
-      if (!r.ok()) return false;
+      if (!r.ok() || !DdeBlockFits(bytes.data(), bytes.size())) return false;
       in->block = MakeDdeBlock(bytes);
       *mp = in->block;
+      in->noRoom = in->block == nullptr;
       return in->block != nullptr;
     }
     case kDdeInit:
@@ -131,6 +135,7 @@ bool GetParam(Reader& r, ParamKind k, MPARAM* mp, Incoming* in) {
 }
 
 bool Decode(pid_t peer, Reader& r, bool post, Incoming* in) {
+  in->from = peer;
   const uint32_t target = r.Get<uint32_t>();
   in->msg = r.Get<uint32_t>();
   const uint8_t k1 = r.Get<uint8_t>(), k2 = r.Get<uint8_t>();
@@ -139,7 +144,8 @@ bool Decode(pid_t peer, Reader& r, bool post, Incoming* in) {
   if (!r.ok() || !Classify(in->msg, post, &want1, &want2) || k1 != want1 || k2 != want2 ||
       !GetParam(r, want1, &in->mp1, in) || !GetParam(r, want2, &in->mp2, in) || !r.done()) {
     if (in->block) DosFreeMem(in->block);
-    Drop(peer, post ? "posted message" : "sent message");
+    if (in->noRoom) Refuse(peer, post ? "posted message" : "sent message");
+    else Drop(peer, post ? "posted message" : "sent message");
     return false;
   }
   in->target = HWND(target);
@@ -179,7 +185,9 @@ Retry& R() {
   static Retry* r = new Retry;
   return *r;
 }
-constexpr size_t kMaxRetries = 4096;
+// Each waiting DDE block holds a memory file and a mapping: few per peer, and few in all.
+constexpr size_t kMaxRetriesPerPeer = 64;
+constexpr size_t kMaxRetries = 256;
 
 }  // namespace
 
@@ -292,17 +300,21 @@ BOOL PostToRemote(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void HandlePost(pid_t peer, Reader& r) {
   Incoming in;
   if (!Decode(peer, r, true, &in)) return;
-  if (WinPostMsg(in.target, in.msg, in.mp1, in.mp2)) return;
   const bool dde = in.msg >= WM_DDE_FIRST && in.msg <= WM_DDE_LAST;
-  // The sender cannot see a full queue here, so DDE messages wait for room (as DDEPM_RETRY).
-  if (dde && WinIsWindow(0, in.target)) {
-    Retry& rt = R();
-    std::lock_guard lk(rt.mu);
-    if (rt.waiting.size() < kMaxRetries) {
-      rt.waiting.push_back(std::move(in));
+  Retry& rt = R();
+  std::lock_guard lk(rt.mu);
+  auto& v = rt.waiting;
+  // Behind the DDE messages that wait for the same window, so the conversation keeps its order.
+  const bool behind = dde && std::any_of(v.begin(), v.end(), [&](const Incoming& w) { return w.target == in.target; });
+  if (!behind && WinPostMsg(in.target, in.msg, in.mp1, in.mp2)) return;
+  if (WinIsWindow(0, in.target)) {
+    // The sender cannot see a full queue here, so DDE messages wait for room (as DDEPM_RETRY).
+    const size_t held = size_t(std::count_if(v.begin(), v.end(), [&](const Incoming& w) { return w.from == peer; }));
+    if (dde && held < kMaxRetriesPerPeer && v.size() < kMaxRetries) {
+      v.push_back(std::move(in));
       return;
     }
-    std::fprintf(stderr, "PM: too many DDE messages wait for full queues; one from process %d dropped\n", int(peer));
+    Refuse(peer, dde ? "DDE message" : "posted message");
   }
   if (in.block) DosFreeMem(in.block);
 }
@@ -328,7 +340,7 @@ void HandleSend(pid_t peer, uint64_t id, Reader& r) {
     Reply(peer, id, 1, 0);
     return;
   }
-  RunOnWorker([peer, id, in] {
+  const bool queued = RunOnWorker([peer, id, in] {
     if (!WinIsWindow(0, in->target)) {
       if (in->block) DosFreeMem(in->block);
       Reply(peer, id, 0, 0);
@@ -337,6 +349,11 @@ void HandleSend(pid_t peer, uint64_t id, Reader& r) {
     MRESULT res = WinSendMsg(in->target, in->msg, in->mp1, in->mp2);
     Reply(peer, id, 0, uint64_t(reinterpret_cast<uintptr_t>(res)));
   });
+  if (!queued) {
+    if (in->block) DosFreeMem(in->block);
+    Refuse(peer, "sent message");
+    Reply(peer, id, 1, 0);
+  }
 }
 
 }  // namespace pm::ipc

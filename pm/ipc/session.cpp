@@ -30,22 +30,16 @@ int OpenSessionDir(const std::string& path, std::string* error) {
   };
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
   // O_NOFOLLOW on the last component: a link planted in place of the directory is refused.
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fail(errno == ELOOP || errno == ENOTDIR ? "not a directory (or a symbolic link)" : std::strerror(errno));
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.ok()) return fail(errno == ELOOP || errno == ENOTDIR ? "not a directory (or a symbolic link)" : std::strerror(errno));
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    close(fd);
-    return fail("not a directory");
-  }
-  if (st.st_uid != geteuid()) {
-    close(fd);
-    return fail("owned by another user");
-  }
-  if ((st.st_mode & 0777) != 0700) {
-    close(fd);
-    return fail("open to other users (mode must be 0700)");
-  }
-  return fd;
+  if (fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail("not a directory");
+  if (st.st_uid != geteuid()) return fail("owned by another user");
+  if (st.st_mode & 0077) return fail("open to other users (mode must be 0700)");
+  // The umask may have taken the owner's own rights away (here or in an earlier run): the
+  // directory is this user's alone, so they are given back.
+  if ((st.st_mode & 0700) != 0700 && fchmod(fd.get(), 0700) != 0) return fail(std::strerror(errno));
+  return fd.release();
 }
 
 bool Session(int* dirfd, std::string* path) {
@@ -66,36 +60,27 @@ bool Session(int* dirfd, std::string* path) {
 LockedFile::LockedFile(const char* name, bool exclusive) {
   int dir;
   if (!Session(&dir, nullptr)) return;
-  fd_ = openat(dir, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ < 0) return;
+  UniqueFd fd(openat(dir, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.ok()) return;
   struct stat st;
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-    close(fd_);
-    fd_ = -1;
+  // A file made under a restrictive umask is given the owner's rights it was meant to have.
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      ((st.st_mode & 0600) != 0600 && fchmod(fd.get(), (st.st_mode & 07777) | 0600) != 0))
     return;
-  }
-  while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-    if (errno != EINTR) {
-      close(fd_);
-      fd_ = -1;
-      return;
-    }
-  }
-}
-
-LockedFile::~LockedFile() {
-  if (fd_ >= 0) close(fd_);  // releases the lock
+  while (flock(fd.get(), exclusive ? LOCK_EX : LOCK_SH) != 0)
+    if (errno != EINTR) return;
+  fd_ = std::move(fd);  // closing it releases the lock
 }
 
 std::vector<uint8_t> LockedFile::ReadAll() const {
   std::vector<uint8_t> data;
-  if (fd_ < 0) return data;
+  if (!fd_.ok()) return data;
   struct stat st;
-  if (fstat(fd_, &st) != 0 || st.st_size <= 0) return data;
+  if (fstat(fd_.get(), &st) != 0 || st.st_size <= 0) return data;
   data.resize(size_t(st.st_size));
   size_t got = 0;
   while (got < data.size()) {
-    ssize_t n = pread(fd_, data.data() + got, data.size() - got, off_t(got));
+    ssize_t n = pread(fd_.get(), data.data() + got, data.size() - got, off_t(got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += size_t(n);
@@ -105,15 +90,15 @@ std::vector<uint8_t> LockedFile::ReadAll() const {
 }
 
 bool LockedFile::WriteAll(const std::vector<uint8_t>& data) const {
-  if (fd_ < 0) return false;
+  if (!fd_.ok()) return false;
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = pwrite(fd_, data.data() + done, data.size() - done, off_t(done));
+    ssize_t n = pwrite(fd_.get(), data.data() + done, data.size() - done, off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += size_t(n);
   }
-  return ftruncate(fd_, off_t(data.size())) == 0;
+  return ftruncate(fd_.get(), off_t(data.size())) == 0;
 }
 
 std::string SocketName(pid_t pid) { return std::to_string(pid) + ".sock"; }
@@ -132,13 +117,11 @@ std::vector<pid_t> ListPeers() {
   std::vector<pid_t> peers;
   int dir;
   if (!Session(&dir, nullptr)) return peers;
-  int copy = dup(dir);
-  if (copy < 0) return peers;
-  DIR* d = fdopendir(copy);
-  if (!d) {
-    close(copy);
-    return peers;
-  }
+  UniqueFd copy(dup(dir));
+  if (!copy.ok()) return peers;
+  DIR* d = fdopendir(copy.get());
+  if (!d) return peers;
+  copy.release();  // the stream's now
   rewinddir(d);
   while (dirent* e = readdir(d)) {
     const char* n = e->d_name;

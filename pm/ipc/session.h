@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "unique_fd.h"
+
 namespace pm::ipc {
 
 // The directory the environment names (not yet checked).
@@ -26,17 +28,14 @@ bool Session(int* dirfd, std::string* path);
 class LockedFile {
  public:
   LockedFile(const char* name, bool exclusive);
-  ~LockedFile();
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool ok() const { return fd_.ok(); }
+  int fd() const { return fd_.get(); }
   std::vector<uint8_t> ReadAll() const;
   // Replaces the contents (the file is small: written in place under the lock).
   bool WriteAll(const std::vector<uint8_t>& data) const;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // Whether the process pid of the session still runs (its socket is there and it exists).

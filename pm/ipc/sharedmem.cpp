@@ -24,10 +24,12 @@ constexpr uintptr_t kArenaBase = 0x7e9000000000;
 constexpr uintptr_t kArenaSize = 0x4000000000;  // 256 GiB of addresses
 constexpr uintptr_t kGap = 0x10000;
 
-// Blocks given to other processes: (base, pid) -> the memory file's inode then.
+// Blocks given to other processes, and those other processes gave this one: (base, pid) -> the
+// memory file's inode then.
 struct Given {
   std::mutex mu;
   std::map<std::pair<uintptr_t, pid_t>, ino_t> blocks;
+  std::map<std::pair<uintptr_t, pid_t>, ino_t> received;
 };
 Given& G() {
   static Given* g = new Given;
@@ -46,12 +48,37 @@ bool SameFile(int a, int b) {
 
 }  // namespace
 
-bool GivenTo(const void* base, pid_t pid) {
+namespace {
+
+bool Recorded(const std::map<std::pair<uintptr_t, pid_t>, ino_t>& m, const void* base, pid_t pid) {
   dos::BlockInfo b;
   if (!dos::FindBlock(base, &b) || b.base != reinterpret_cast<uintptr_t>(base) || !b.shared) return false;
+  auto it = m.find({b.base, pid});
+  return it != m.end() && it->second == Inode(b.fd);
+}
+
+void Record(std::map<std::pair<uintptr_t, pid_t>, ino_t>& m, uintptr_t base, pid_t pid) {
+  dos::BlockInfo b;
+  if (dos::FindBlock(reinterpret_cast<void*>(base), &b)) m[{base, pid}] = Inode(b.fd);
+  // Blocks freed since are forgotten now and then, so the record does not grow with a busy peer.
+  if (m.size() % 1024 == 0)
+    std::erase_if(m, [](const auto& e) {
+      dos::BlockInfo now;
+      const uintptr_t at = e.first.first;
+      return !dos::FindBlock(reinterpret_cast<void*>(at), &now) || now.base != at || Inode(now.fd) != e.second;
+    });
+}
+
+}  // namespace
+
+bool GivenTo(const void* base, pid_t pid) {
   std::lock_guard lk(G().mu);
-  auto it = G().blocks.find({b.base, pid});
-  return it != G().blocks.end() && it->second == Inode(b.fd);
+  return Recorded(G().blocks, base, pid);
+}
+
+bool GivenBy(const void* base, pid_t pid) {
+  std::lock_guard lk(G().mu);
+  return Recorded(G().received, base, pid);
 }
 
 uintptr_t PlaceSharedBlock(size_t size) {
@@ -70,25 +97,29 @@ uintptr_t PlaceSharedBlock(size_t size) {
   return at;
 }
 
-void HandleGiveMem(pid_t peer, uint64_t id, Reader& r, int fd) {
+void HandleGiveMem(pid_t peer, uint64_t id, Reader& r, UniqueFd fd) {
   const uint64_t addr = r.Get<uint64_t>(), size = r.Get<uint64_t>();
   const uint32_t flag = r.Get<uint32_t>();
   if (!r.done() || !addr || !size || size > (uint64_t(1) << 40) || (flag & ~fPERM)) {
-    close(fd);
     Drop(peer, "memory");
     Reply(peer, id, ERROR_INVALID_PARAMETER, 0);
     return;
   }
   dos::BlockInfo b;
+  APIRET rc;
   if (dos::FindBlock(reinterpret_cast<void*>(addr), &b)) {
     // Given again: one more use of the same block; anything else there is a clash.
-    const bool same = b.base == addr && b.shared && b.size == size && SameFile(b.fd, fd);
-    close(fd);
-    Reply(peer, id, same ? dos::AddBlockUse(reinterpret_cast<void*>(addr)) : ERROR_NOT_ENOUGH_MEMORY, 0);
-    return;
+    const bool same = b.base == addr && b.shared && b.size == size && SameFile(b.fd, fd.get());
+    rc = same ? dos::AddBlockUse(reinterpret_cast<void*>(addr)) : ERROR_NOT_ENOUGH_MEMORY;
+  } else {
+    void* p = nullptr;
+    rc = dos::AdoptSharedBlock(std::move(fd), size_t(size), flag, addr, &p);
   }
-  void* p = nullptr;
-  Reply(peer, id, dos::AdoptSharedBlock(fd, size_t(size), flag, addr, &p), 0);
+  if (rc == NO_ERROR) {
+    std::lock_guard lk(G().mu);
+    Record(G().received, addr, peer);
+  }
+  Reply(peer, id, rc, 0);
 }
 
 void HandleGetMem(pid_t peer, uint64_t id, Reader& r) {
@@ -103,12 +134,12 @@ void HandleGetMem(pid_t peer, uint64_t id, Reader& r) {
     Reply(peer, id, ERROR_INVALID_ADDRESS, 0);
     return;
   }
-  int copy = fcntl(b.fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) {
+  UniqueFd copy(fcntl(b.fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.ok()) {
     Reply(peer, id, ERROR_NOT_ENOUGH_MEMORY, 0);
     return;
   }
-  Reply(peer, id, NO_ERROR, b.size, {}, copy);
+  Reply(peer, id, NO_ERROR, b.size, {}, std::move(copy));
 }
 
 }  // namespace pm::ipc
@@ -123,15 +154,15 @@ PM_EXTERN_C APIRET APIENTRY DosGiveSharedMem(PVOID pb, PID pid, ULONG flag) {
     return ERROR_INVALID_ADDRESS;
   if (pid == PID(getpid())) return NO_ERROR;
   if (pid == 0 || pid > 0x7fffffff || !Start() || !PeerAlive(pid_t(pid))) return ERROR_INVALID_PROCID;
-  int copy = fcntl(b.fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return ERROR_NOT_ENOUGH_MEMORY;
+  UniqueFd copy(fcntl(b.fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.ok()) return ERROR_NOT_ENOUGH_MEMORY;
   Writer w;
   w.Put(uint64_t(b.base)).Put(uint64_t(b.size)).Put(uint32_t(flag));
-  Answer a = Request(pid_t(pid), FrameKind::GiveMem, w, copy);
+  Answer a = Request(pid_t(pid), FrameKind::GiveMem, w, std::move(copy));
   if (!a.ok) return ERROR_INVALID_PROCID;
   if (a.status == NO_ERROR) {
     std::lock_guard lk(G().mu);
-    G().blocks[{b.base, pid_t(pid)}] = Inode(b.fd);
+    Record(G().blocks, b.base, pid_t(pid));
   }
   return a.status;
 }
@@ -149,12 +180,9 @@ PM_EXTERN_C APIRET APIENTRY DosGetSharedMem(PVOID pb, ULONG flag) {
     Writer w;
     w.Put(uint64_t(reinterpret_cast<uintptr_t>(pb)));
     Answer a = Request(pid, FrameKind::GetMem, w);
-    if (!a.ok || a.status != NO_ERROR || a.fd < 0) {
-      if (a.fd >= 0) close(a.fd);
-      continue;
-    }
+    if (!a.ok || a.status != NO_ERROR || !a.fd.ok()) continue;
     void* p = nullptr;
-    return pm::dos::AdoptSharedBlock(a.fd, size_t(a.value), flag, reinterpret_cast<uintptr_t>(pb), &p);
+    return pm::dos::AdoptSharedBlock(std::move(a.fd), size_t(a.value), flag, reinterpret_cast<uintptr_t>(pb), &p);
   }
   return ERROR_INVALID_ADDRESS;
 }

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/clock.h"
 #include "dos/memory.h"
 #include "session.h"
 #include "win/window.h"
@@ -34,18 +35,31 @@ namespace {
 
 constexpr size_t kMaxQueuedOut = 64u << 20;  // bytes waiting for one peer
 constexpr size_t kMaxWaitingFds = 16;
+// Unfinished frames of all peers together: a few whole ones at a time, not one per peer.
+constexpr size_t kMaxPartialBytes = 4 * size_t(kMaxPayload);
+// What one connection may hand over in one turn, so a fast peer cannot pile up frames.
+constexpr int kMaxReadsPerTurn = 16;
+// Incoming requests run on a few workers; more wait in line, and beyond that are refused.
+constexpr int kMaxWorkers = 8;
+constexpr size_t kMaxWaitingJobs = 256;
+constexpr uint32_t kWorkerIdleMs = 10000;
+// A peer that has not answered in this time (the layer's clock) counts as gone, as a DDE
+// post that keeps meeting a full queue gives up after as long.
+constexpr uint32_t kRequestTimeoutMs = 5000;
+constexpr int kPendingTickMs = 20;  // how often the IPC thread looks at waiting requests
 
 struct OutFrame {
   std::vector<uint8_t> bytes;
   size_t off = 0;
-  int fd = -1;
+  UniqueFd fd;
 };
 
 struct Conn {
-  int fd = -1;
+  UniqueFd fd;
   pid_t pid = 0;
   FrameParser in;           // IPC thread only
-  std::deque<int> inFds;    // IPC thread only
+  size_t partial = 0;       // IPC thread only: unfinished bytes counted in State::partialBytes
+  std::deque<UniqueFd> inFds;  // IPC thread only
   std::deque<OutFrame> out;  // guarded by State::mu
   size_t outBytes = 0;
 };
@@ -55,6 +69,7 @@ struct Conn {
 struct Pending {
   win::SentMsg sm;
   pid_t pid = 0;
+  uint32_t since = 0;  // on the layer's clock
   Answer answer;
 };
 
@@ -62,12 +77,14 @@ struct State {
   std::mutex mu;  // connections and their output; taken after the system lock, never before
   std::map<int, std::unique_ptr<Conn>> conns;  // by descriptor
   std::map<pid_t, Conn*> byPid;                // the connection frames for a peer go out on
-  int listenFd = -1, wakeFd = -1, dirFd = -1;
+  UniqueFd listenFd, wakeFd;
+  int dirFd = -1;  // the session's
   std::string socketName;
   std::atomic<bool> started{false}, stopping{false};
   std::thread loop;
   std::atomic<uint64_t> nextId{1};
-  std::atomic<uint64_t> droppedFrames{0}, droppedConns{0};
+  std::atomic<uint64_t> droppedFrames{0}, droppedConns{0}, refused{0};
+  size_t partialBytes = 0;  // IPC thread only
   // Under the system lock:
   std::map<uint64_t, Pending*> pending;
   win::Queue nobody;  // the target of the waits; never served
@@ -75,7 +92,7 @@ struct State {
   std::mutex workMu;
   std::condition_variable workCv;
   std::deque<std::function<void()>> jobs;
-  int idle = 0;
+  int idle = 0, workers = 0;
 };
 
 State* g = new State;  // lives for the process: its threads may outlive main()
@@ -83,7 +100,7 @@ std::mutex startMu;
 
 void WakeLoop() {
   uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(g->wakeFd, &one, sizeof one);
+  [[maybe_unused]] ssize_t n = write(g->wakeFd.get(), &one, sizeof one);
 }
 
 bool SameUser(int fd, pid_t* pid) {
@@ -95,12 +112,13 @@ bool SameUser(int fd, pid_t* pid) {
 }
 
 // Adds a connection (mu held).
-Conn* AddConn(int fd, pid_t pid) {
+Conn* AddConn(UniqueFd fd, pid_t pid) {
   auto c = std::make_unique<Conn>();
-  c->fd = fd;
+  const int key = fd.get();
+  c->fd = std::move(fd);
   c->pid = pid;
   Conn* raw = c.get();
-  g->conns[fd] = std::move(c);
+  g->conns[key] = std::move(c);
   if (!g->byPid.count(pid)) g->byPid[pid] = raw;
   return raw;
 }
@@ -110,40 +128,31 @@ Conn* ConnectLocked(pid_t pid) {
   auto it = g->byPid.find(pid);
   if (it != g->byPid.end()) return it->second;
   if (pid == getpid() || !PeerAlive(pid)) return nullptr;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return nullptr;
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.ok()) return nullptr;
   std::string dir;
   Session(nullptr, &dir);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::string path = dir + "/" + SocketName(pid);
-  if (path.size() >= sizeof addr.sun_path) {
-    close(fd);
-    return nullptr;
-  }
+  if (path.size() >= sizeof addr.sun_path) return nullptr;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return nullptr;
-  }
+  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return nullptr;
   pid_t listener = 0;
-  if (!SameUser(fd, &listener) || listener != pid) {
+  if (!SameUser(fd.get(), &listener) || listener != pid) {
     std::fprintf(stderr, "PM: the socket of process %d is not that process's own; not used\n", int(pid));
-    close(fd);
     return nullptr;
   }
-  Conn* c = AddConn(fd, pid);
+  Conn* c = AddConn(std::move(fd), pid);
   WakeLoop();
   return c;
 }
 
 void CloseConn(Conn* c) {
-  // mu held
-  for (OutFrame& o : c->out)
-    if (o.fd >= 0) close(o.fd);
-  for (int f : c->inFds) close(f);
+  // mu held; the connection's descriptors, and those waiting in it, go with it
+  g->partialBytes -= c->partial;
   const pid_t pid = c->pid;
-  const int fd = c->fd;
+  const int fd = c->fd.get();
   if (g->byPid.count(pid) && g->byPid[pid] == c) {
     g->byPid.erase(pid);
     for (auto& [k, other] : g->conns)
@@ -153,7 +162,6 @@ void CloseConn(Conn* c) {
       }
   }
   g->conns.erase(fd);
-  close(fd);
 }
 
 // Fails the requests waiting on a peer that has no connection left.
@@ -170,11 +178,28 @@ void FailPending(pid_t pid) {
     }
 }
 
-void CompletePending(uint64_t id, Answer&& a) {
+// Fails the requests that have waited too long; true while any request waits.
+bool ExpireRequests() {
+  win::Lock lk(win::Sys().lock);
+  const uint32_t now = core::ClockMs();
+  for (auto& [id, p] : g->pending)
+    if (!p->sm.done && now - p->since >= kRequestTimeoutMs) {
+      std::fprintf(stderr, "PM: process %d did not answer in time; taken as gone\n", int(p->pid));
+      p->sm.done = true;
+      p->sm.wake->notify_all();
+    }
+  return !g->pending.empty();
+}
+
+void CompletePending(pid_t from, uint64_t id, Answer&& a) {
   win::Lock lk(win::Sys().lock);
   auto it = g->pending.find(id);
-  if (it == g->pending.end() || it->second->sm.done) {
-    if (a.fd >= 0) close(a.fd);
+  const bool asked = it != g->pending.end() && it->second->pid == from;
+  if (!asked || it->second->sm.done) {
+    if (!asked) {
+      std::fprintf(stderr, "PM: an answer from process %d to nothing it was asked was dropped\n", int(from));
+      ++g->droppedFrames;
+    }
     return;
   }
   it->second->answer = std::move(a);
@@ -182,9 +207,9 @@ void CompletePending(uint64_t id, Answer&& a) {
   it->second->sm.wake->notify_all();
 }
 
-int TakeFd(Conn* c) {
-  if (c->inFds.empty()) return -1;
-  int f = c->inFds.front();
+UniqueFd TakeFd(Conn* c) {
+  if (c->inFds.empty()) return {};
+  UniqueFd f = std::move(c->inFds.front());
   c->inFds.pop_front();
   return f;
 }
@@ -206,10 +231,10 @@ void Dispatch(Conn* c, const FrameHeader& h, const std::vector<uint8_t>& payload
       if (!r.done() || hasFd > 1) return Drop(peer, "answer");
       if (hasFd) {
         a.fd = TakeFd(c);
-        if (a.fd < 0) return Drop(peer, "answer without its memory file");
+        if (!a.fd.ok()) return Drop(peer, "answer without its memory file");
       }
       a.ok = true;
-      CompletePending(id, std::move(a));
+      CompletePending(peer, id, std::move(a));
       return;
     }
     default: break;
@@ -220,9 +245,9 @@ void Dispatch(Conn* c, const FrameHeader& h, const std::vector<uint8_t>& payload
     case FrameKind::Send: HandleSend(peer, id, r); return;
     case FrameKind::Initiate: HandleInitiate(peer, id, r); return;
     case FrameKind::GiveMem: {
-      int fd = TakeFd(c);
-      if (fd < 0) return Drop(peer, "memory without its file");
-      HandleGiveMem(peer, id, r, fd);
+      UniqueFd fd = TakeFd(c);
+      if (!fd.ok()) return Drop(peer, "memory without its file");
+      HandleGiveMem(peer, id, r, std::move(fd));
       return;
     }
     case FrameKind::GetMem: HandleGetMem(peer, id, r); return;
@@ -236,7 +261,7 @@ void Dispatch(Conn* c, const FrameHeader& h, const std::vector<uint8_t>& payload
 
 // Reads what c has; false when the connection is to go.
 bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>* frames) {
-  for (;;) {
+  for (int turn = 0; turn < kMaxReadsPerTurn; ++turn) {
     uint8_t buf[65536];
     alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int) * 4)];
     iovec iov{buf, sizeof buf};
@@ -245,7 +270,7 @@ bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>
     m.msg_iovlen = 1;
     m.msg_control = ctl;
     m.msg_controllen = sizeof ctl;
-    ssize_t n = recvmsg(c->fd, &m, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    ssize_t n = recvmsg(c->fd.get(), &m, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     for (cmsghdr* cm = CMSG_FIRSTHDR(&m); cm; cm = CMSG_NXTHDR(&m, cm)) {
@@ -254,7 +279,7 @@ bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>
       for (size_t i = 0; i < count; ++i) {
         int f;
         std::memcpy(&f, CMSG_DATA(cm) + i * sizeof(int), sizeof f);
-        c->inFds.push_back(f);
+        c->inFds.emplace_back(f);
       }
     }
     if (c->inFds.size() > kMaxWaitingFds) {
@@ -287,35 +312,27 @@ bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>
       }
       frames->emplace_back(h, std::move(payload));
     }
+    g->partialBytes += c->in.Buffered() - c->partial;
+    c->partial = c->in.Buffered();
+    if (g->partialBytes > kMaxPartialBytes) {
+      std::fprintf(stderr, "PM: process %d: too much of unfinished messages waits; connection dropped\n", int(c->pid));
+      ++g->droppedFrames;
+      return false;
+    }
   }
+  return true;  // the rest next turn
 }
 
 // Writes what waits for c (mu held); false when the connection is to go.
 bool WriteConn(Conn* c) {
   while (!c->out.empty()) {
     OutFrame& o = c->out.front();
-    iovec iov{o.bytes.data() + o.off, o.bytes.size() - o.off};
-    msghdr m{};
-    m.msg_iov = &iov;
-    m.msg_iovlen = 1;
-    alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int))];
-    if (o.fd >= 0 && o.off == 0) {
-      m.msg_control = ctl;
-      m.msg_controllen = sizeof ctl;
-      cmsghdr* cm = CMSG_FIRSTHDR(&m);
-      cm->cmsg_level = SOL_SOCKET;
-      cm->cmsg_type = SCM_RIGHTS;
-      cm->cmsg_len = CMSG_LEN(sizeof(int));
-      std::memcpy(CMSG_DATA(cm), &o.fd, sizeof(int));
-    }
-    ssize_t n = sendmsg(c->fd, &m, MSG_DONTWAIT | MSG_NOSIGNAL);
+    ssize_t n = SendWithFd(c->fd.get(), o.bytes.data() + o.off, o.bytes.size() - o.off, o.off == 0 ? o.fd.get() : -1,
+                           MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (n <= 0) return false;
-    if (o.fd >= 0) {
-      close(o.fd);
-      o.fd = -1;
-    }
+    o.fd.reset();  // it went with the first byte
     o.off += size_t(n);
     if (o.off == o.bytes.size()) {
       c->outBytes -= o.bytes.size();
@@ -327,17 +344,16 @@ bool WriteConn(Conn* c) {
 
 void AcceptAll() {
   for (;;) {
-    int fd = accept4(g->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;
+    UniqueFd fd(accept4(g->listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.ok()) return;
     pid_t pid = 0;
-    if (!SameUser(fd, &pid) || pid <= 0) {
+    if (!SameUser(fd.get(), &pid) || pid <= 0) {
       std::fprintf(stderr, "PM: refused a connection from another user\n");
       ++g->droppedConns;
-      close(fd);
       continue;
     }
     std::lock_guard lk(g->mu);
-    AddConn(fd, pid);
+    AddConn(std::move(fd), pid);
   }
 }
 
@@ -348,8 +364,8 @@ void Loop() {
   for (;;) {
     fds.clear();
     polled.clear();
-    fds.push_back(pollfd{g->listenFd, POLLIN, 0});
-    fds.push_back(pollfd{g->wakeFd, POLLIN, 0});
+    fds.push_back(pollfd{g->listenFd.get(), POLLIN, 0});
+    fds.push_back(pollfd{g->wakeFd.get(), POLLIN, 0});
     {
       std::lock_guard lk(g->mu);
       for (auto& [fd, c] : g->conns) {
@@ -357,11 +373,12 @@ void Loop() {
         polled.push_back(c.get());
       }
     }
-    int n = poll(fds.data(), fds.size(), retry ? 50 : -1);
+    const bool waiting = ExpireRequests();
+    int n = poll(fds.data(), fds.size(), waiting ? kPendingTickMs : retry ? 50 : -1);
     if ((n < 0 && errno != EINTR) || g->stopping) return;
     if (fds[1].revents & POLLIN) {
       uint64_t v;
-      [[maybe_unused]] ssize_t r = read(g->wakeFd, &v, sizeof v);
+      [[maybe_unused]] ssize_t r = read(g->wakeFd.get(), &v, sizeof v);
     }
     if (fds[0].revents & POLLIN) AcceptAll();
     for (size_t i = 0; i < polled.size(); ++i) {
@@ -400,19 +417,35 @@ void AtExit() {
 
 void AfterFork() {
   // The child has none of the parent's threads: it starts an endpoint of its own if it needs one.
-  State* old = g;
+  State* old = g;  // its threads are gone; what it holds is not touched, its descriptors closed
   g = new State;
-  if (old->started) {
-    close(old->listenFd);
-    close(old->wakeFd);
-    for (auto& [fd, c] : old->conns) close(fd);
-  }
+  old->listenFd.reset();
+  old->wakeFd.reset();
+  for (auto& [fd, c] : old->conns) c->fd.reset();
   new (&startMu) std::mutex;
 }
 
 }  // namespace
 
 bool Started() { return g->started; }
+
+ssize_t SendWithFd(int sock, const uint8_t* p, size_t n, int fd, int flags) {
+  iovec iov{const_cast<uint8_t*>(p), n};
+  msghdr m{};
+  m.msg_iov = &iov;
+  m.msg_iovlen = 1;
+  alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int))];
+  if (fd >= 0) {
+    m.msg_control = ctl;
+    m.msg_controllen = sizeof ctl;
+    cmsghdr* cm = CMSG_FIRSTHDR(&m);
+    cm->cmsg_level = SOL_SOCKET;
+    cm->cmsg_type = SCM_RIGHTS;
+    cm->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(cm), &fd, sizeof(int));
+  }
+  return sendmsg(sock, &m, flags);
+}
 
 bool Start() {
   if (g->started) return true;
@@ -437,20 +470,21 @@ bool Start() {
     return false;
   }
   std::memcpy(addr.sun_path, tempPath.c_str(), tempPath.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.ok()) return false;
   unlinkat(dir, temp.c_str(), 0);
   // Bound under a temporary name and renamed once listening, so a socket under a pid's name
   // that refuses connections belongs to a process that has ended.
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0 ||
+  // Its mode set whatever the umask, so the session's peers can connect.
+  if (bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      fchmodat(dir, temp.c_str(), 0600, 0) != 0 || listen(fd.get(), 64) != 0 ||
       renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
     std::fprintf(stderr, "PM: cannot listen in %s: %s; nothing is shared\n", path.c_str(), std::strerror(errno));
-    close(fd);
     unlinkat(dir, temp.c_str(), 0);
     return false;
   }
-  g->listenFd = fd;
-  g->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  g->listenFd = std::move(fd);
+  g->wakeFd.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   g->dirFd = dir;
   g->socketName = name;
   dos::SetSharedPlacement(PlaceSharedBlock);
@@ -459,31 +493,22 @@ bool Start() {
   return true;
 }
 
-bool SendFrame(pid_t pid, std::vector<uint8_t> frame, int fd) {
-  if (!Start()) {
-    if (fd >= 0) close(fd);
-    return false;
-  }
+bool SendFrame(pid_t pid, std::vector<uint8_t> frame, UniqueFd fd) {
+  if (!Start()) return false;
   // A peer that has ended may not have been noticed by the IPC thread yet.
   const bool alive = PeerAlive(pid);
   std::lock_guard lk(g->mu);
   Conn* c = alive ? ConnectLocked(pid) : nullptr;
-  if (!c || c->outBytes + frame.size() > kMaxQueuedOut) {
-    if (fd >= 0) close(fd);
-    return false;
-  }
+  if (!c || c->outBytes + frame.size() > kMaxQueuedOut) return false;
   c->outBytes += frame.size();
-  c->out.push_back(OutFrame{std::move(frame), 0, fd});
+  c->out.push_back(OutFrame{std::move(frame), 0, std::move(fd)});
   WakeLoop();
   return true;
 }
 
-Answer Request(pid_t pid, FrameKind kind, const Writer& body, int fd) {
+Answer Request(pid_t pid, FrameKind kind, const Writer& body, UniqueFd fd) {
   Answer none;
-  if (!Start()) {
-    if (fd >= 0) close(fd);
-    return none;
-  }
+  if (!Start()) return none;
   const uint64_t id = g->nextId++;
   Writer w;
   w.Put(id);
@@ -495,17 +520,15 @@ Answer Request(pid_t pid, FrameKind kind, const Writer& body, int fd) {
   {
     // Connect before taking the system lock, so nobody waits on it for a connect.
     std::lock_guard lk(g->mu);
-    if (!ConnectLocked(pid)) {
-      if (fd >= 0) close(fd);
-      return none;
-    }
+    if (!ConnectLocked(pid)) return none;
   }
   Pending p;
   p.pid = pid;
+  p.since = core::ClockMs();
   p.sm.hwnd = 0;
   win::Lock lk(win::Sys().lock);
   g->pending[id] = &p;
-  if (!SendFrame(pid, std::move(frame), fd)) {
+  if (!SendFrame(pid, std::move(frame), std::move(fd))) {
     g->pending.erase(id);
     return none;
   }
@@ -516,26 +539,34 @@ Answer Request(pid_t pid, FrameKind kind, const Writer& body, int fd) {
   return std::move(p.answer);
 }
 
-void Reply(pid_t pid, uint64_t id, uint32_t status, uint64_t value, const std::vector<uint8_t>& payload, int fd) {
+void Reply(pid_t pid, uint64_t id, uint32_t status, uint64_t value, const std::vector<uint8_t>& payload, UniqueFd fd) {
   Writer w;
-  w.Put(id).Put(status).Put(value).Put(uint8_t(fd >= 0 ? 1 : 0)).Bytes(payload.data(), payload.size());
-  SendFrame(pid, w.Frame(FrameKind::Reply), fd);
+  w.Put(id).Put(status).Put(value).Put(uint8_t(fd.ok() ? 1 : 0)).Bytes(payload.data(), payload.size());
+  SendFrame(pid, w.Frame(FrameKind::Reply), std::move(fd));
 }
 
-void RunOnWorker(std::function<void()> job) {
+bool RunOnWorker(std::function<void()> job) {
   std::unique_lock lk(g->workMu);
+  if (g->workers >= kMaxWorkers && g->jobs.size() >= kMaxWaitingJobs + size_t(g->idle)) return false;
   g->jobs.push_back(std::move(job));
-  if (g->idle > 0) {
+  if (size_t(g->idle) >= g->jobs.size() || g->workers >= kMaxWorkers) {
     g->workCv.notify_one();
-    return;
+    return true;
   }
   State* s = g;
+  ++s->workers;
   std::thread([s] {
     std::unique_lock wl(s->workMu);
     for (;;) {
+      // A worker idle for long (the layer's clock) ends; it is started again when needed.
+      const uint32_t since = core::ClockMs();
       while (s->jobs.empty()) {
+        if (core::ClockMs() - since >= kWorkerIdleMs) {
+          --s->workers;
+          return;
+        }
         ++s->idle;
-        s->workCv.wait(wl);
+        s->workCv.wait_for(wl, std::chrono::seconds(1));
         --s->idle;
       }
       auto job = std::move(s->jobs.front());
@@ -545,6 +576,19 @@ void RunOnWorker(std::function<void()> job) {
       wl.lock();
     }
   }).detach();
+  return true;
+}
+
+int Workers() {
+  std::lock_guard lk(g->workMu);
+  return g->workers;
+}
+uint64_t Refused() { return g->refused; }
+uint64_t RequestsMade() { return g->nextId - 1; }
+
+void Refuse(pid_t peer, const char* what) {
+  std::fprintf(stderr, "PM: queue full: a %s from process %d was refused\n", what, int(peer));
+  ++g->refused;
 }
 
 uint64_t DroppedFrames() { return g->droppedFrames; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "pm/pmhelp.h"
 #include "pm/pmipc.h"
 
 
@@ -277,6 +278,15 @@ MRESULT SysCommand(HWND frame, FrameData& fd, USHORT cmd, MPARAM mp2) {
       return nullptr;
     case SC_APPMENU:
       if (HWND m = Control(frame, FID_MENU)) StartKeyboardMenu(m, 0);
+      return nullptr;
+    case SC_HELPKEYS:
+    case SC_HELPINDEX:
+    case SC_HELPEXTENDED:
+      // The help items of a menu are system commands; the help instance of the frame answers them.
+      if (HWND help = WinQueryHelpInstance(frame)) {
+        const ULONG hm = cmd == SC_HELPKEYS ? HM_KEYS_HELP : cmd == SC_HELPINDEX ? HM_HELP_INDEX : HM_EXT_HELP;
+        WinSendMsg(help, hm, nullptr, nullptr);
+      }
       return nullptr;
     default: (void)fd; return nullptr;
   }

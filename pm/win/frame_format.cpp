@@ -9,7 +9,6 @@ namespace pm::frame {
 namespace {
 
 constexpr USHORT kControlIds[] = {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL};
-constexpr LONG kMinimizedWidth = 80;  // a minimised frame: its icon with its title under it
 
 LONG Sv(LONG i) { return WinQuerySysValue(HWND_DESKTOP, i); }
 
@@ -198,8 +197,9 @@ void AdjustMinMax(HWND frame, FrameData& fd, PSWP p) {
     if (isMin) return;
     keep();
     fd.wasMaximized = isMax;
-    // Room for the icon and a line of title under it.
-    LONG cx = std::max<LONG>(Sv(SV_CXICON) + 8, kMinimizedWidth), cy = Sv(SV_CYICON) + 8 + Sv(SV_CYMENU);
+    // Room for the icon and its title under it.
+    LONG cx = std::max<LONG>(Sv(SV_CXICON) + 8, Sv(SV_CXICONTEXTWIDTH));
+    LONG cy = Sv(SV_CYICON) + 8 + Sv(SV_CICONTEXTLINES) * Sv(SV_CYMENU);
     POINTL at = MinimizedPlace(frame, fd, cx, cy);
     WinSetWindowUShort(frame, QWS_XMINIMIZE, USHORT(SHORT(at.x)));
     WinSetWindowUShort(frame, QWS_YMINIMIZE, USHORT(SHORT(at.y)));

@@ -86,6 +86,9 @@ void Enable(HWND menu, USHORT id, bool on) {
 
 }  // namespace
 
+constexpr USHORT kSeparatorBeforeClose = 0x80F0;
+constexpr USHORT kSeparatorBeforeList = 0x80F1;
+
 HWND CreateSystemMenu(HWND frame, ULONG fcf) {
   HWND menu = NewMenu(frame, frame, MS_TITLEBUTTON | WS_VISIBLE, FID_SYSMENU);
   if (!menu) return 0;
@@ -97,9 +100,10 @@ HWND CreateSystemMenu(HWND frame, ULONG fcf) {
   AddItem(sub, cmd, SC_MINIMIZE, "Mi~nimize\tAlt+F9");
   AddItem(sub, cmd, SC_MAXIMIZE, "Ma~ximize\tAlt+F10");
   if (fcf & FCF_HIDEBUTTON) AddItem(sub, cmd, SC_HIDE, "~Hide");
-  AddItem(sub, MIS_SEPARATOR, 0, nullptr);
+  // Each separator has an id of its own, so removing the one before an item by id removes that one.
+  AddItem(sub, MIS_SEPARATOR, kSeparatorBeforeClose, nullptr);
   AddItem(sub, cmd, SC_CLOSE, "~Close\tAlt+F4");
-  AddItem(sub, MIS_SEPARATOR, 0, nullptr);
+  AddItem(sub, MIS_SEPARATOR, kSeparatorBeforeList, nullptr);
   AddItem(sub, cmd, SC_TASKMANAGER, "Window ~list\tCtrl+Esc");
   AddItem(menu, MIS_BITMAP | MIS_SUBMENU, SC_SYSMENU, nullptr, sub);
   UpdateSystemMenu(frame, menu);

@@ -40,6 +40,8 @@ LONG SysValue(LONG index) {
     case SV_CYICON:
     case SV_CXPOINTER:
     case SV_CYPOINTER: return 32;
+    case SV_CXICONTEXTWIDTH: return 80;  // a minimised frame's title under its icon
+    case SV_CICONTEXTLINES: return 1;
     case SV_CMOUSEBUTTONS: return 3;
     case SV_POINTERLEVEL: return s.pointerLevel;
     case SV_CTIMERS: return 1000;

@@ -58,7 +58,7 @@ struct Window {
   bool destroyStarted = false;  // its WM_DESTROY cascade has begun
   bool inSyncPaint = false;
   uint32_t beginPaintCount = 0;
-  HWND focusSave = 0;  // top-level windows: the focus to give back on activation
+  HWND focusSave = 0;  // top-level windows and inner frames: the focus to give back on activation
 };
 
 // A message sent across threads, waiting for the receiver's answer; lives on the sender's stack.

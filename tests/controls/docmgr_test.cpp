@@ -136,8 +136,6 @@ TEST_F(DocMgrTest, MinimisedDocumentsAndTheMainFrame) {
 }
 
 TEST_F(DocMgrTest, ActivatingADocumentTellsTheMainClient) {
-  GTEST_SKIP() << "the layer sends WM_ACTIVATE only to top-level frames; a document frame inside the main "
-                  "client never learns it became active";
   NewDoc("a");
   NewDoc("b");
   Take();

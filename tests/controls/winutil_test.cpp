@@ -104,10 +104,9 @@ TEST_F(WinUtil, SystemMenuKeepsMoveAndClose) {
   const HWND pulldown = Item(sysmenu, Ids(sysmenu).at(0)).hwndSubMenu;
   ASSERT_NE(pulldown, 0u);
   EXPECT_EQ(TrimFrameSystemMenu(frame), 1u);
-  std::vector<USHORT> kept;
-  for (USHORT id : Ids(pulldown))
-    if (!(Item(pulldown, id).afStyle & MIS_SEPARATOR)) kept.push_back(id);
-  EXPECT_EQ(kept, (std::vector<USHORT>{SC_MOVE, SC_CLOSE}));
+  std::vector<USHORT> kept;  // 0 for a separator
+  for (USHORT id : Ids(pulldown)) kept.push_back(Item(pulldown, id).afStyle & MIS_SEPARATOR ? 0 : id);
+  EXPECT_EQ(kept, (std::vector<USHORT>{SC_MOVE, 0, SC_CLOSE}));  // the window list's separator went with it
   WinDestroyWindow(frame);
   EXPECT_EQ(TrimFrameSystemMenu(Frame(0, 0, 50, 50)), 1u);  // no system menu: nothing to do
 }
@@ -164,10 +163,6 @@ TEST_F(WinUtil, ListFilledFromTheSeparatedParts) {
 }
 
 TEST_F(WinUtil, ScreenResolutionInPixelsPerMetre) {
-  const HPS hps = WinGetScreenPS(HWND_DESKTOP);
-  const HDC hdc = GpiQueryDevice(hps);
-  WinReleasePS(hps);
-  if (!hdc || hdc == HDC_ERROR) GTEST_SKIP() << "the layer's screen presentation space has no device to ask";
   LONG x = 0, y = 0;
   EXPECT_EQ(QueryScreenResolution(&x, &y), 1u);
   EXPECT_EQ(x, 3780);  // 96 per inch

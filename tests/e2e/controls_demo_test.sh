@@ -11,14 +11,8 @@ demo=$2
 out=$3
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.ppm "$out"/demo.log
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- demo output:"
-  cat "$out/demo.log" 2>/dev/null
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  exit 1
-}
+log=$out/demo.log
+. "$(dirname "$0")/e2e_lib.sh"
 
 command -v convert >/dev/null 2>&1 || { echo "SKIP: ImageMagick's convert is not installed"; exit 77; }
 
@@ -26,7 +20,7 @@ command -v convert >/dev/null 2>&1 || { echo "SKIP: ImageMagick's convert is not
 pixel_of() {
   set -- "$1" $(grep "^pixel $2 " "$out/demo.log" | tail -1 | cut -d' ' -f3-)
   [ $# -eq 3 ] || fail "the demo never named pixel \"$2\""
-  convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr a-f A-F
+  pixel "$@"
 }
 expect_pixel() {  # SHOT NAME COLOUR...
   shot=$1 name=$2
@@ -69,34 +63,7 @@ if [ "$mode" = "--headless" ]; then
   exit 0
 fi
 
-for tool in xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
-
-# The coordinates the demo gives for NAME, once it has said them (up to 20 s).
-at() {
-  i=0
-  while ! grep -q "^at $1 " "$out/demo.log" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -le 200 ] || fail "the demo never told where \"$1\" is"
-    kill -0 "$pid" 2>/dev/null || fail "the demo ended early"
-    sleep 0.1
-  done
-  grep "^at $1 " "$out/demo.log" | tail -1 | cut -d' ' -f3-
-}
-said() {
-  i=0
-  while ! grep -q "^$1" "$out/demo.log" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -le 200 ] || fail "the demo never said \"$1\""
-    sleep 0.1
-  done
-}
-
-# What the system's D-Bus library keeps to the end of a process that used SDL is not ours.
-LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
+need_x
 PM_SCREEN=sdl:800x600 "$demo" >"$out/demo.log" 2>&1 &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^Controls demo$' | head -1)
@@ -117,13 +84,7 @@ set -- $(at stop)
 sleep 0.2
 import -window "$wid" "$out/progress.png"
 xdotool mousemove --window "$wid" "$1" "$2" click 1
-i=0
-while kill -0 "$pid" 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -le 100 ] || fail "the demo did not end after the stop"
-  sleep 0.1
-done
-wait "$pid" || fail "the demo ended with an error"
+wait_exit "the stop"
 import -window root "$out/end.png" 2>/dev/null
 check_state
 echo "PASS (screenshots in $out)"

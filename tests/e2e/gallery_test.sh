@@ -11,14 +11,8 @@ gallery=$2
 out=$3
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.ppm "$out"/gallery.log
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- gallery output:"
-  cat "$out/gallery.log" 2>/dev/null
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  exit 1
-}
+log=$out/gallery.log
+. "$(dirname "$0")/e2e_lib.sh"
 
 check_state() {
   for line in "entry=hello" "slider=3" "menu=101" "exit"; do
@@ -39,22 +33,7 @@ if [ "$mode" = "--headless" ]; then
   exit 0
 fi
 
-for tool in xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
-
-# The coordinates the gallery gives for NAME, once it has said them (up to 20 s).
-at() {
-  i=0
-  while ! grep -q "^at $1 " "$out/gallery.log" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -le 200 ] || fail "the gallery never told where \"$1\" is"
-    kill -0 "$pid" 2>/dev/null || fail "the gallery ended early"
-    sleep 0.1
-  done
-  grep "^at $1 " "$out/gallery.log" | tail -1 | cut -d' ' -f3-
-}
+need_x
 
 PM_SCREEN=sdl:800x600 "$gallery" >"$out/gallery.log" 2>&1 &
 pid=$!
@@ -75,12 +54,6 @@ xdotool key Tab Tab Tab Tab Tab Tab Right Right Right
 sleep 0.5
 import -window "$wid" "$out/typed.png"
 xdotool key Return
-i=0
-while kill -0 "$pid" 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -le 100 ] || fail "the gallery did not end after OK"
-  sleep 0.1
-done
-wait "$pid" || fail "the gallery ended with an error"
+wait_exit OK
 check_state
 echo "PASS (screenshots in $out)"

@@ -89,10 +89,8 @@ TEST(BmpCorpusTest, GoodFilesGetTheirModelCompressionAndResolution) {
 // Each bad file, the status it gets and why.
 const std::map<std::string, int> kBad = {
     {"badbitcount.bmp", FMT_ERR_DEPTH},        // 30000 bits per pixel
-    {"badbitssize.bmp", FMT_ERR_READ},         // image size far beyond the file
-    {"badfilesize.bmp", FMT_ERR_READ},         // file size far beyond the file
     {"badheadersize.bmp", FMT_ERR_STRUCTURE},  // a 66-byte information header: no such form
-    {"badpalettesize.bmp", FMT_ERR_STRUCTURE}, // more colours used than 8 bits index
+    {"badpalettesize.bmp", FMT_ERR_STRUCTURE}, // more colours used than the file could hold
     {"badplanes.bmp", FMT_ERR_DEPTH},          // 30000 planes
     {"badrle.bmp", FMT_ERR_DATA},              // RLE8 runs past the row
     {"badrlebis.bmp", FMT_ERR_DATA},           // RLE8 delta past the row
@@ -108,15 +106,22 @@ const std::map<std::string, int> kBad = {
     {"shortfile.bmp", FMT_ERR_READ},           // cut inside the pixel rows
 };
 
-// Self-consistent files whose only oddity is an extreme density (pixels per metre): loaded as
-// both independent decoders load them.
-const char* const kLoadedBad[] = {"baddens1.bmp", "baddens2.bmp"};
+// Complete files whose only oddity is a field the reader does not trust: an extreme density
+// (pixels per metre), or an image or file size far beyond the file. Loaded as the independent
+// decoders load them; ImageMagick refuses the wrong file size.
+struct LoadedBad {
+  const char* name;
+  bool magick;
+};
+const LoadedBad kLoadedBad[] = {
+    {"baddens1.bmp", true}, {"baddens2.bmp", true}, {"badbitssize.bmp", true}, {"badfilesize.bmp", false}};
 
 TEST(BmpCorpusTest, BadFilesAreRefusedWithTheirStatus) {
   size_t seen = 0;
   for (const auto& entry : fs::directory_iterator(CorpusDir() / "bmpsuite" / "b")) {
     const std::string name = entry.path().filename().string();
-    if (std::find(std::begin(kLoadedBad), std::end(kLoadedBad), name) != std::end(kLoadedBad)) continue;
+    if (std::any_of(std::begin(kLoadedBad), std::end(kLoadedBad), [&](const LoadedBad& b) { return name == b.name; }))
+      continue;
     SCOPED_TRACE(name);
     ASSERT_TRUE(kBad.count(name)) << "a bad file without an expected status";
     TovImage* image = nullptr;
@@ -131,14 +136,16 @@ TEST(BmpCorpusTest, BadFilesAreRefusedWithTheirStatus) {
   EXPECT_EQ(seen, kBad.size());
 }
 
-TEST(BmpCorpusTest, ExtremeDensitiesLoadAsTheDecodersShowThem) {
-  for (const char* name : kLoadedBad) {
-    SCOPED_TRACE(name);
+TEST(BmpCorpusTest, UntrustedFieldsLoadAsTheDecodersShowThem) {
+  for (const LoadedBad& b : kLoadedBad) {
+    SCOPED_TRACE(b.name);
     TovImage* image = nullptr;
-    ASSERT_EQ(Bmp().LoadFile(Bad(name), &image), 0);
+    ASSERT_EQ(Bmp().LoadFile(Bad(b.name), &image), 0);
     ImagePtr owner(image);
-    EXPECT_TRUE(ImageToRgb(image) == Netpbm(Bad(name)));
-    EXPECT_TRUE(ImageToRgb(image) == Magick(Bad(name)));
+    EXPECT_TRUE(ImageToRgb(image) == Netpbm(Bad(b.name)));
+    if (b.magick) {
+      EXPECT_TRUE(ImageToRgb(image) == Magick(Bad(b.name)));
+    }
   }
 }
 

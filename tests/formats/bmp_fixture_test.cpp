@@ -1,5 +1,6 @@
 // The bitmap reader on hand-made files: the variants no tool writes (RLE4, RLE24, bitmap arrays,
 // OS/2 2.x headers, deltas), palettes and models, and every way a header or its data can fail.
+#include <array>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -129,32 +130,120 @@ TEST(BmpRleTest, Rle4AndRle8MatchTheirPixelsAndBothTools) {
     }
 }
 
-TEST(BmpRleTest, Rle24ReadsRunsAndAbsoluteBytes) {
-  // Bottom row: a run of three (1,2,3), an absolute run of 3 bytes and its pad; top row: an
-  // absolute run of 6 bytes (no pad), a run of two.
-  Spec s;
-  s.width = 4;
-  s.height = 2;
-  s.bitCount = 24;
-  s.compression = 4;
-  s.cbFix = 64;
-  s.pixels = {3, 1, 2, 3, 0, 3, 4, 5, 6, 0, 0, 0, 0, 6, 10, 11, 12, 13, 14, 15, 2, 9, 9, 9, 0, 1};
-  const Loaded l = Load(Build(s));
-  ASSERT_EQ(l.status, 0);
-  EXPECT_EQ(l.image->compression, static_cast<int32_t>(COMPRESSION_RLE));
-  const std::vector<uint8_t> want = {10, 11, 12, 13, 14, 15, 9, 9, 9, 9, 9, 9,  // top row
-                                     1,  2,  3,  1,  2,  3,  1, 2, 3, 4, 5, 6};
-  EXPECT_EQ(Values(l.image.get()), want);
+// RLE24 as the format's writers define it, decoded here independently of the module: a byte n > 0
+// repeats the next pixel n times; 0,0 ends the row, 0,1 the bitmap, 0,2,dx,dy moves right and
+// up; 0,e (e >= 3) is followed by e pixels of three bytes, padded to an even byte count. Pixels
+// past the width are dropped. Returns blue, green, red top row first, as Values gives them.
+std::vector<uint8_t> DecodeRle24(const std::vector<uint8_t>& d, int width, int height) {
+  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3, 0);
+  auto put = [&](int x, int y, const uint8_t* bgr) {
+    if (x < width && y < height) std::copy_n(bgr, 3, &out[(static_cast<size_t>(height - 1 - y) * width + x) * 3]);
+  };
+  size_t i = 0;
+  int x = 0, y = 0;
+  while (i < d.size()) {
+    const int n = d[i++];
+    if (n > 0) {
+      for (int k = 0; k < n; ++k) put(x++, y, &d[i]);
+      i += 3;
+    } else if (const int e = d[i++]; e == 0) {
+      x = 0;
+      ++y;
+    } else if (e == 1) {
+      break;
+    } else if (e == 2) {
+      x += d[i];
+      y += d[i + 1];
+      i += 2;
+    } else {
+      for (int k = 0; k < e; ++k, i += 3) put(x++, y, &d[i]);
+      i += (3 * e) & 1;
+    }
+  }
+  return out;
+}
 
-  // Longer rows through the fixture encoder, with absolute runs of up to 85 pixels.
+// Run-length data of 24-bit pixels, written as the format's writers write it.
+struct Rle24 {
+  std::vector<uint8_t> bytes;
+  int next = 0;  // every pixel gets its own colour
+  std::array<uint8_t, 3> Colour() {
+    const int c = next++;
+    return {static_cast<uint8_t>(c), static_cast<uint8_t>(c * 7 + 1), static_cast<uint8_t>(c * 13 + 5)};
+  }
+  Rle24& Run(int n) {
+    const auto c = Colour();
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(n), c[0], c[1], c[2]});
+    return *this;
+  }
+  Rle24& Absolute(int n) {
+    bytes.insert(bytes.end(), {0, static_cast<uint8_t>(n)});
+    for (int k = 0; k < n; ++k) {
+      const auto c = Colour();
+      bytes.insert(bytes.end(), c.begin(), c.end());
+    }
+    if ((3 * n) & 1) bytes.push_back(0);
+    return *this;
+  }
+  Rle24& Escape(std::initializer_list<uint8_t> e) {
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), e);
+    return *this;
+  }
+};
+
+TEST(BmpRleTest, Rle24AbsoluteRunsCountPixels) {
+  struct Case {
+    const char* what;
+    int width, height;
+    Rle24 data;
+    int status;
+  };
+  const Case cases[] = {
+      {"runs of 1 and 2, absolute runs of 3, 4 and 255", 265, 2,
+       Rle24{}.Run(1).Run(2).Absolute(3).Absolute(255).Absolute(4).Escape({0}).Absolute(5).Run(255).Run(5)
+           .Escape({0}).Escape({1}),
+       0},
+      // Width 3 pads the row to 12 bytes: a run may fill the padding, whose pixel is dropped.
+      {"a run across the row end into its padding", 3, 2, Rle24{}.Run(4).Escape({0}).Absolute(3).Escape({1}), 0},
+      {"an absolute run across the row end into its padding", 3, 1, Rle24{}.Absolute(4).Escape({1}), 0},
+      {"delta and end of bitmap", 4, 3, Rle24{}.Run(2).Escape({2, 1, 1}).Run(1).Escape({0}).Absolute(3).Escape({1}), 0},
+      {"a last row full without its escape", 3, 2, Rle24{}.Absolute(3).Escape({0}).Run(3), 0},
+      {"a run past the padding", 3, 1, Rle24{}.Run(5).Escape({1}), FMT_ERR_DATA},
+      {"an absolute run past the padding", 3, 1, Rle24{}.Absolute(5).Escape({1}), FMT_ERR_DATA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spec s;
+    s.width = c.width;
+    s.height = c.height;
+    s.bitCount = 24;
+    s.compression = 4;
+    s.pixels = c.data.bytes;
+    const Loaded l = Load(Build(s));
+    ASSERT_EQ(l.status, c.status);
+    if (l.status != 0) continue;
+    EXPECT_EQ(l.image->compression, static_cast<int32_t>(COMPRESSION_RLE));
+    EXPECT_EQ(Values(l.image.get()), DecodeRle24(c.data.bytes, c.width, c.height));
+  }
+
+  // An absolute run cut inside its pixels or before its pad byte.
+  for (const size_t cut : {size_t{5}, size_t{11}}) {
+    Spec s;
+    s.width = 3;
+    s.bitCount = 24;
+    s.compression = 4;
+    s.pixels = Rle24{}.Absolute(3).bytes;
+    s.pixels.resize(cut);
+    EXPECT_EQ(Load(Build(s)).status, FMT_ERR_READ) << cut;
+  }
+
+  // Longer rows through the fixture encoder.
   for (const int width : {1, 5, 90, 300}) {
     const Loaded big = Load(Build(RleSpec(width, 3, 24)));
     ASSERT_EQ(big.status, 0) << width;
     EXPECT_EQ(Values(big.image.get()), Pattern(width, 3, 24)) << width;
   }
-
-  s.pixels = {0, 4, 1, 2, 3, 4, 0, 0};  // 4 bytes: not whole pixels
-  EXPECT_EQ(Load(Build(s)).status, FMT_ERR_DATA);
 }
 
 TEST(BmpRleTest, DeltaSkipsAndEndOfBitmapLeavesTheRest) {
@@ -244,17 +333,53 @@ TEST(BmpRleTest, CutDataIsAnErrorButAFullLastRowNeedsNoEscape) {
   EXPECT_EQ(Values(l.image.get()), Pattern(20, 6, 8));
 }
 
-TEST(BmpRleTest, IndicesBeyondThePaletteAreRefused) {
-  Spec s;
-  s.width = 4;
-  s.height = 1;
-  s.compression = 1;
-  s.colorsUsed = 4;
-  s.palette = Palette(4);
-  s.pixels = {3, 3, 1, 4, 0, 1};
-  EXPECT_EQ(Load(Build(s)).status, FMT_ERR_DATA);
-  s.pixels = {3, 3, 1, 2, 0, 1};
+TEST(BmpPaletteTest, IndicesBeyondThePaletteAreRefused) {
+  // Width 3 with 4 colours used (2 for 1 bit); only pixels inside the width count, not those a
+  // run or a row's padding holds beyond it.
+  struct Case {
+    const char* what;
+    int bits;
+    uint32_t compression;
+    std::vector<uint8_t> data;  // one row
+    int status;
+  };
+  const Case cases[] = {
+      {"RLE8 run", 8, 1, {3, 4, 0, 1}, FMT_ERR_DATA},
+      {"RLE8 run, last index", 8, 1, {3, 3, 0, 1}, 0},
+      {"RLE8 run into the padding", 8, 1, {2, 3, 2, 9, 0, 1}, FMT_ERR_DATA},
+      {"RLE8 absolute", 8, 1, {0, 3, 1, 2, 4, 0, 0, 1}, FMT_ERR_DATA},
+      {"RLE8 absolute, index past the width", 8, 1, {0, 4, 1, 2, 3, 9, 0, 1}, 0},
+      {"RLE4 run, high nibble", 4, 2, {3, 0x41, 0, 1}, FMT_ERR_DATA},
+      {"RLE4 run, low nibble", 4, 2, {3, 0x14, 0, 1}, FMT_ERR_DATA},
+      {"RLE4 run of one, low nibble unused", 4, 2, {1, 0x1F, 2, 0x22, 0, 1}, 0},
+      {"RLE4 absolute", 4, 2, {0, 3, 0x12, 0x40, 0, 1}, FMT_ERR_DATA},
+      {"RLE4 absolute, index past the width", 4, 2, {0, 4, 0x12, 0x39, 0, 1}, 0},
+      {"raw 8 bits", 8, 0, {1, 4, 2, 0}, FMT_ERR_DATA},
+      {"raw 8 bits, padding", 8, 0, {1, 3, 2, 9}, 0},
+      {"raw 4 bits", 4, 0, {0x12, 0x50, 0, 0}, FMT_ERR_DATA},
+      {"raw 4 bits, padding", 4, 0, {0x12, 0x39, 9, 9}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spec s;
+    s.width = 3;
+    s.bitCount = static_cast<uint16_t>(c.bits);
+    s.compression = c.compression;
+    s.colorsUsed = 4;
+    s.palette = Palette(4);
+    s.pixels = c.data;
+    EXPECT_EQ(Load(Build(s)).status, c.status);
+  }
+  // One bit with a single entry: any set pixel is past it, in any row.
+  Spec s = RawSpec(9, 3, 1);
+  s.palette = Palette(1);
+  s.colorsUsed = 1;
+  std::fill(s.pixels.begin(), s.pixels.end(), 0);
   EXPECT_EQ(Load(Build(s)).status, 0);
+  s.pixels[9] = 0x7F;  // top row, columns 9 to 15: padding
+  EXPECT_EQ(Load(Build(s)).status, 0);
+  s.pixels[9] = 0x80;  // top row, column 8
+  EXPECT_EQ(Load(Build(s)).status, FMT_ERR_DATA);
 }
 
 TEST(BmpHeaderTest, BitmapArrayReadsItsFirstElement) {
@@ -371,14 +496,18 @@ TEST(BmpPaletteTest, PaletteCountsAndModels) {
   four.palette[3].green = 1;
   EXPECT_EQ(Load(Build(four)).image->model, TOV_MODEL_PALETTE);
 
-  // Room for more than 256 entries: the first 256 count, the rows are found through offBits.
-  s = RawSpec(4, 2, 8);
-  s.palette = Palette(256);
-  s.palette.resize(300, {1, 2, 3});
-  l = Load(Build(s));
-  ASSERT_EQ(l.status, 0);
-  EXPECT_EQ(Values(l.image.get()), Pattern(4, 2, 8));
-  EXPECT_EQ(l.image->palette[255].blue, static_cast<uint8_t>(255 * 31));
+  // Room for more than 256 entries, and as many colours used or none said: the first 256 count,
+  // the rows are found through offBits.
+  for (const uint32_t used : {0u, 300u}) {
+    s = RawSpec(4, 2, 8);
+    s.palette = Palette(256);
+    s.palette.resize(300, {1, 2, 3});
+    s.colorsUsed = used;
+    l = Load(Build(s));
+    ASSERT_EQ(l.status, 0) << used;
+    EXPECT_EQ(Values(l.image.get()), Pattern(4, 2, 8));
+    EXPECT_EQ(l.image->palette[255].blue, static_cast<uint8_t>(255 * 31));
+  }
 
   // Colours used below the room: only those entries are the palette.
   s = RawSpec(4, 2, 8);
@@ -482,9 +611,7 @@ TEST(BmpHeaderTest, BadHeadersGetTheirStatus) {
       {"offBits inside the header", [](Spec& s) { s.offBits = 40; }, nullptr, FMT_ERR_STRUCTURE},
       {"offBits past the file", [](Spec& s) { s.offBits = 100000; s.pixels.clear(); }, nullptr, FMT_ERR_READ},
       {"no room for a palette", [](Spec& s) { s.palette.clear(); }, nullptr, FMT_ERR_STRUCTURE},
-      {"more colours than 8 bits", [](Spec& s) { s.colorsUsed = 257; }, nullptr, FMT_ERR_STRUCTURE},
-      {"file size past the file", [](Spec& s) { s.fileSize = 5000; }, nullptr, FMT_ERR_READ},
-      {"image size past the file", [](Spec& s) { s.imageSize = 100; }, nullptr, FMT_ERR_READ},
+      {"more colours than the file holds", [](Spec& s) { s.colorsUsed = 1000; }, nullptr, FMT_ERR_STRUCTURE},
       {"rows cut", [](Spec& s) { s.pixels.resize(6); s.fileSize = 0; }, nullptr, FMT_ERR_READ},
       {"last byte missing", [](Spec& s) { s.pixels.pop_back(); s.fileSize = 0; }, nullptr, FMT_ERR_READ},
       {"palette cut", nullptr, [](auto& b) { b.resize(54 + 500); }, FMT_ERR_READ},
@@ -500,6 +627,34 @@ TEST(BmpHeaderTest, BadHeadersGetTheirStatus) {
   }
 }
 
+TEST(BmpHeaderTest, FileAndImageSizesAreIgnored) {
+  // Writers leave both a little off, or 0: the rows, or the end of bitmap, decide what is read.
+  struct Case {
+    const char* what;
+    bool imageSize;  // else the file size
+    int delta;       // from the true value; 0 writes 0
+  };
+  const Case cases[] = {
+      {"file size 2 over", false, 2},  {"file size 2 under", false, -2}, {"file size 0", false, 0},
+      {"image size 2 over", true, 2},  {"image size 2 under", true, -2}, {"image size 0", true, 0},
+  };
+  for (const bool rle : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (rle ? ", RLE8" : ", uncompressed"));
+      Spec s = rle ? RleSpec(13, 5, 8) : RawSpec(13, 5, 8);
+      const auto truth = static_cast<uint32_t>(c.imageSize ? s.pixels.size() : Build(s).size());
+      const uint32_t value = c.delta ? truth + c.delta : 0;
+      if (c.imageSize) {
+        s.imageSize = value;
+      } else {
+        s.fileSize = value;
+      }
+      const Loaded l = Load(Build(s));
+      ASSERT_EQ(l.status, 0);
+      EXPECT_EQ(Values(l.image.get()), Pattern(13, 5, 8));
+    }
+}
+
 TEST(BmpHeaderTest, AbsurdSizesAreRefusedBeforeAllocating) {
   // Uncompressed rows that cannot be in the file are refused from the header; run-length images
   // too large for an image record are refused by the record's own size check.
@@ -508,6 +663,9 @@ TEST(BmpHeaderTest, AbsurdSizesAreRefusedBeforeAllocating) {
   s.height = 100000;
   s.bitCount = 24;
   s.pixels = {1, 2, 3, 4};
+  EXPECT_EQ(Load(Build(s)).status, FMT_ERR_READ);
+  s.width = 0x60600000;  // rows times row bytes beyond 63 bits
+  s.height = 0x7CCD0400;
   EXPECT_EQ(Load(Build(s)).status, FMT_ERR_READ);
   s.cbFix = 12;
   s.width = s.height = 65535;

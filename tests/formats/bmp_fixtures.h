@@ -119,7 +119,6 @@ inline std::vector<uint8_t> PackRows(const std::vector<uint8_t>& values, int wid
 inline std::vector<uint8_t> EncodeRle(const std::vector<uint8_t>& values, int width, int height, int bits) {
   const size_t size = bits == 24 ? 3 : 1;
   auto same = [&](size_t a, size_t b) { return std::equal(&values[a * size], &values[a * size] + size, &values[b * size]); };
-  const int maxAbsolute = bits == 24 ? 85 : 255;  // 24-bit absolute runs count bytes
   std::vector<uint8_t> out;
   for (int y = height - 1; y >= 0; --y) {
     const size_t row = static_cast<size_t>(y) * width;
@@ -140,13 +139,13 @@ inline std::vector<uint8_t> EncodeRle(const std::vector<uint8_t>& values, int wi
       }
       // Literal pixels up to the next repeat of three.
       int n = 0;
-      while (x + n < width && n < maxAbsolute &&
+      while (x + n < width && n < 255 &&
              !(x + n + 2 < width && same(row + x + n, row + x + n + 1) && same(row + x + n, row + x + n + 2)))
         ++n;
       n = std::max(n, 3);
       n = std::min(n, width - x);
       out.push_back(0);
-      out.push_back(static_cast<uint8_t>(bits == 24 ? n * 3 : n));
+      out.push_back(static_cast<uint8_t>(n));
       size_t bytes = 0;
       if (bits == 4) {
         for (int i = 0; i < n; i += 2, ++bytes)

@@ -98,10 +98,8 @@ class BoundModule {
   ModuleDescriptor desc_{};
 };
 
-struct ImageDeleter {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
-using ImagePtr = std::unique_ptr<TovImage, ImageDeleter>;
+// The library's owner under the name the format tests use.
+using ImagePtr = TovImagePtr;
 
 inline std::vector<uint8_t> ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -218,7 +218,7 @@ TEST(ConvertLike, TakesTheModelsDepthAndModel) {
     }
     TovImage* out = nullptr;
     ASSERT_EQ(TovConvertLike(nullptr, model.get(), src.get(), &out, 0, 0), TOV_OK) << c.bits << "/" << c.model;
-    ImagePtr hold(out);
+    TovImagePtr hold(out);
     EXPECT_EQ(out->bitCount, c.bits);
     EXPECT_EQ(out->model, c.model);
     EXPECT_EQ(out->width, 6);
@@ -246,7 +246,7 @@ TEST(ConvertLike, CarriesTheMaskAndResizesIt) {
   auto model = Make(1, 1, 24, TOV_MODEL_TRUECOLOR);
   TovImage* out = nullptr;
   ASSERT_EQ(TovConvertLike(nullptr, model.get(), src.get(), &out, 8, 2), TOV_OK);
-  ImagePtr hold(out);
+  TovImagePtr hold(out);
   ASSERT_NE(out->mask, nullptr);
   EXPECT_EQ(out->mask->width, 8);
   EXPECT_EQ(out->mask->height, 2);

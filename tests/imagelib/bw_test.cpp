@@ -13,12 +13,12 @@ namespace {
 
 bool WhiteAt(const TovImage* bw, int x, int y) { return (TovGetRowAddress(bw, y)[x / 8] >> (7 - x % 8)) & 1; }
 
-ImagePtr Convert(const TovImage* src, int method, int threshold, int kind, int loss = 0, int random = 0,
+TovImagePtr Convert(const TovImage* src, int method, int threshold, int kind, int loss = 0, int random = 0,
                  int w = 0, int h = 0, int* rc = nullptr) {
   TovImage* out = nullptr;
   const int status = TovConvertToBW(nullptr, src, &out, w, h, method, threshold, kind, loss, random);
   if (rc) *rc = status;
-  return ImagePtr(out);
+  return TovImagePtr(out);
 }
 
 // Grey values of the source at its own size.
@@ -33,12 +33,12 @@ std::vector<std::vector<int>> Gray(const TovImage* src) {
 }
 
 TEST(ConvertToBW, ThresholdIsGreyAtLeastT) {
-  ImagePtr src = MakeColor(13, 3);
+  TovImagePtr src = MakeColor(13, 3);
   FillRandom(src.get(), 1);
   At(src.get(), 0, 0, 0) = At(src.get(), 0, 0, 1) = At(src.get(), 0, 0, 2) = 255;
   const auto g = Gray(src.get());
   for (int pct : {0, 37, 50, 100}) {
-    ImagePtr bw = Convert(src.get(), TOV_BW_THRESHOLD, pct, 0);
+    TovImagePtr bw = Convert(src.get(), TOV_BW_THRESHOLD, pct, 0);
     ASSERT_TRUE(bw);
     EXPECT_EQ(bw->model, TOV_MODEL_BW);
     EXPECT_EQ(bw->bitCount, 1);
@@ -56,10 +56,10 @@ TEST(ConvertToBW, OrderedMatchesTheMatrixComparisons) {
   const std::vector<Kind> kinds = {{1, 2, &kBwBayer2[0][0]},  {2, 4, &kBwBayer4[0][0]},    {3, 8, &kBwBayer8[0][0]},
                                    {4, 16, &TovBayer16[0][0]}, {12, 4, &kBwCluster4[0][0]}, {13, 8, &kBwCluster8[0][0]},
                                    {14, 16, &kBwCluster16[0][0]}};
-  ImagePtr src = MakeGray(37, 35);
+  TovImagePtr src = MakeGray(37, 35);
   FillRandom(src.get(), 2);
   for (const Kind& k : kinds) {
-    ImagePtr bw = Convert(src.get(), TOV_BW_ORDERED, 50, k.kind, 101);  // loss is not read here
+    TovImagePtr bw = Convert(src.get(), TOV_BW_ORDERED, 50, k.kind, 101);  // loss is not read here
     ASSERT_TRUE(bw) << k.kind;
     for (int y = 0; y < 35; ++y)
       for (int x = 0; x < 37; ++x) {
@@ -74,25 +74,25 @@ TEST(ConvertToBW, OrderedMatchesTheMatrixComparisons) {
 }
 
 TEST(ConvertToBW, OrderedEdgeCases) {
-  ImagePtr grey = MakeGray(8, 8), white = MakeGray(32, 32), black = MakeGray(16, 16);
+  TovImagePtr grey = MakeGray(8, 8), white = MakeGray(32, 32), black = MakeGray(16, 16);
   Fill(grey.get(), 128);
   Fill(white.get(), 255);
   Fill(black.get(), 0);
   // Kind 1 at 128: white where m is 2 or 3, i.e. row 0 column 1 and row 1 column 0.
-  ImagePtr k1 = Convert(grey.get(), TOV_BW_ORDERED, 0, 1);
+  TovImagePtr k1 = Convert(grey.get(), TOV_BW_ORDERED, 0, 1);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(WhiteAt(k1.get(), x, y), (x + y) % 2 == 1);
   // Kind 4 keeps one black dot per 16 x 16 tile on white; kinds 3, 13 and 14 keep none.
-  ImagePtr k4 = Convert(white.get(), TOV_BW_ORDERED, 0, 4);
+  TovImagePtr k4 = Convert(white.get(), TOV_BW_ORDERED, 0, 4);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) EXPECT_EQ(WhiteAt(k4.get(), x, y), x % 16 != 0 || y % 16 != 0);
   for (int kind : {3, 13, 14}) {
-    ImagePtr bw = Convert(white.get(), TOV_BW_ORDERED, 0, kind);
+    TovImagePtr bw = Convert(white.get(), TOV_BW_ORDERED, 0, kind);
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) ASSERT_TRUE(WhiteAt(bw.get(), x, y)) << kind;
   }
   for (int kind : {1, 2, 3, 4, 12, 13, 14}) {
-    ImagePtr bw = Convert(black.get(), TOV_BW_ORDERED, 0, kind);
+    TovImagePtr bw = Convert(black.get(), TOV_BW_ORDERED, 0, kind);
     for (int y = 0; y < 16; ++y) ASSERT_EQ(TovGetRowAddress(bw.get(), y)[0] | TovGetRowAddress(bw.get(), y)[1], 0);
   }
 }
@@ -133,13 +133,13 @@ std::vector<std::vector<bool>> ReferenceDiffuse(const std::vector<std::vector<in
 }
 
 TEST(ConvertToBW, DiffusionMatchesTheSerpentineRule) {
-  ImagePtr src = MakeColor(23, 11);
+  TovImagePtr src = MakeColor(23, 11);
   FillRandom(src.get(), 3);
   const auto g = Gray(src.get());
   for (int kind : {1, 2, 3})
     for (int loss : {0, 30, 100})
       for (int pct : {50, 20}) {
-        ImagePtr bw = Convert(src.get(), TOV_BW_DIFFUSE, pct, kind, loss, 0);
+        TovImagePtr bw = Convert(src.get(), TOV_BW_DIFFUSE, pct, kind, loss, 0);
         ASSERT_TRUE(bw);
         const auto want = ReferenceDiffuse(g, kind, pct * 255 / 100, loss);
         for (int y = 0; y < 11; ++y)
@@ -150,17 +150,17 @@ TEST(ConvertToBW, DiffusionMatchesTheSerpentineRule) {
 
 TEST(ConvertToBW, DiffusionEdgeCases) {
   // Uniform 128 at T = 127: the first pixel is white, e = -127, the next gets 128 - 55 = 73: black.
-  ImagePtr grey = MakeGray(6, 2);
+  TovImagePtr grey = MakeGray(6, 2);
   Fill(grey.get(), 128);
-  ImagePtr fs = Convert(grey.get(), TOV_BW_DIFFUSE, 50, 1);
+  TovImagePtr fs = Convert(grey.get(), TOV_BW_DIFFUSE, 50, 1);
   EXPECT_TRUE(WhiteAt(fs.get(), 0, 0));
   EXPECT_FALSE(WhiteAt(fs.get(), 1, 0));
   // Loss 100 is a plain threshold; so it stays with randomness asked.
-  ImagePtr src = MakeGray(20, 7);
+  TovImagePtr src = MakeGray(20, 7);
   FillRandom(src.get(), 4);
-  ImagePtr plain = Convert(src.get(), TOV_BW_THRESHOLD, 40, 0);
+  TovImagePtr plain = Convert(src.get(), TOV_BW_THRESHOLD, 40, 0);
   for (int kind : {1, 2, 3}) {
-    ImagePtr lossy = Convert(src.get(), TOV_BW_DIFFUSE, 40, kind, 100, 60);
+    TovImagePtr lossy = Convert(src.get(), TOV_BW_DIFFUSE, 40, kind, 100, 60);
     EXPECT_TRUE(SamePixels(lossy.get(), plain.get())) << kind;
   }
 }
@@ -168,11 +168,11 @@ TEST(ConvertToBW, DiffusionEdgeCases) {
 TEST(ConvertToBW, RandomPerturbationKeepsTheTone) {
   // The randomness moves error between neighbours without changing its sum: the share of white
   // pixels of a flat grey stays near its level, yet the pattern differs from the plain one.
-  ImagePtr grey = MakeGray(200, 100);
+  TovImagePtr grey = MakeGray(200, 100);
   Fill(grey.get(), 100);
   for (int kind : {1, 3}) {
-    ImagePtr plain = Convert(grey.get(), TOV_BW_DIFFUSE, 50, kind, 0, 0);
-    ImagePtr noisy = Convert(grey.get(), TOV_BW_DIFFUSE, 50, kind, 0, 80);
+    TovImagePtr plain = Convert(grey.get(), TOV_BW_DIFFUSE, 50, kind, 0, 0);
+    TovImagePtr noisy = Convert(grey.get(), TOV_BW_DIFFUSE, 50, kind, 0, 80);
     int whites = 0;
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 200; ++x) whites += WhiteAt(noisy.get(), x, y);
@@ -180,17 +180,17 @@ TEST(ConvertToBW, RandomPerturbationKeepsTheTone) {
     EXPECT_FALSE(SamePixels(plain.get(), noisy.get())) << kind;
   }
   // Stucki ignores it.
-  ImagePtr a = Convert(grey.get(), TOV_BW_DIFFUSE, 50, 2, 0, 0), b = Convert(grey.get(), TOV_BW_DIFFUSE, 50, 2, 0, 90);
+  TovImagePtr a = Convert(grey.get(), TOV_BW_DIFFUSE, 50, 2, 0, 0), b = Convert(grey.get(), TOV_BW_DIFFUSE, 50, 2, 0, 90);
   EXPECT_TRUE(SamePixels(a.get(), b.get()));
 }
 
 TEST(ConvertToBW, SizesRefusalsAndProgress) {
-  ImagePtr src = MakeGray(20, 9);
+  TovImagePtr src = MakeGray(20, 9);
   FillRandom(src.get(), 5);
-  ImagePtr same = Convert(src.get(), TOV_BW_THRESHOLD, 50, 0, 0, 0, 0, 0);
+  TovImagePtr same = Convert(src.get(), TOV_BW_THRESHOLD, 50, 0, 0, 0, 0, 0);
   EXPECT_EQ(same->width, 20);
   EXPECT_EQ(same->height, 9);
-  ImagePtr half = Convert(src.get(), TOV_BW_THRESHOLD, 50, 0, 0, 0, 10, 0);
+  TovImagePtr half = Convert(src.get(), TOV_BW_THRESHOLD, 50, 0, 0, 0, 10, 0);
   EXPECT_EQ(half->width, 10);
   EXPECT_EQ(half->height, 9);
   EXPECT_EQ(half->rowBytes, 4);
@@ -221,10 +221,10 @@ TEST(ConvertToBW, SizesRefusalsAndProgress) {
 }
 
 TEST(ConvertToBW, WideSourcesConvertLikeAnyOther) {
-  ImagePtr src = MakeGray(5000, 3);
+  TovImagePtr src = MakeGray(5000, 3);
   FillRandom(src.get(), 6);
   const auto g = Gray(src.get());
-  ImagePtr bw = Convert(src.get(), TOV_BW_DIFFUSE, 50, 3);
+  TovImagePtr bw = Convert(src.get(), TOV_BW_DIFFUSE, 50, 3);
   const auto want = ReferenceDiffuse(g, 3, 127, 0);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5000; ++x) ASSERT_EQ(WhiteAt(bw.get(), x, y), want[y][x]);

@@ -41,7 +41,7 @@ TEST(ColorTables, BayerMatrixIsTheRecursiveOne) {
 }
 
 TEST(SetCubePalette, FillsTheCubeThroughThePalette) {
-  ImagePtr image = MakeImage(4, 4, 8, TOV_MODEL_PALETTE);
+  TovImagePtr image = MakeImage(4, 4, 8, TOV_MODEL_PALETTE);
   ASSERT_EQ(TovSetCubePalette(image.get(), 8, 8, 4), TOV_OK);
   EXPECT_TRUE(SameColor(image->palette[255], {255, 255, 255}));
   EXPECT_TRUE(SameColor(image->palette[4], {0, 36, 0}));  // blue, green, red
@@ -49,7 +49,7 @@ TEST(SetCubePalette, FillsTheCubeThroughThePalette) {
   EXPECT_EQ(image->grayTable[255], 254);  // recomputed by the palette setter
 
   // A smaller cube leaves the entries after it alone.
-  ImagePtr small = MakeImage(4, 4, 8, TOV_MODEL_PALETTE);
+  TovImagePtr small = MakeImage(4, 4, 8, TOV_MODEL_PALETTE);
   small->palette[8] = {1, 2, 3};
   ASSERT_EQ(TovSetCubePalette(small.get(), 2, 2, 2), TOV_OK);
   EXPECT_TRUE(SameColor(small->palette[7], {255, 255, 255}));
@@ -65,21 +65,21 @@ TEST(SetCubePalette, RefusesModelsSizesAndSingleLevels) {
       {8, TOV_MODEL_PALETTE, 65536, 65536, 2},
   };
   for (const Case& c : cases) {
-    ImagePtr image = MakeImage(2, 2, c.bits, c.model);
+    TovImagePtr image = MakeImage(2, 2, c.bits, c.model);
     const TovImage before = *image;
     EXPECT_EQ(TovSetCubePalette(image.get(), c.r, c.g, c.b), TOV_ERR_INVALID) << c.r << c.g << c.b;
     EXPECT_EQ(std::memcmp(image->palette, before.palette, sizeof before.palette), 0);
   }
-  ImagePtr four = MakeImage(2, 2, 4, TOV_MODEL_PALETTE);
+  TovImagePtr four = MakeImage(2, 2, 4, TOV_MODEL_PALETTE);
   EXPECT_EQ(TovSetCubePalette(four.get(), 2, 2, 4), TOV_OK);  // exactly 16 entries
 }
 
 TEST(DitherToCube, WhiteAndBlackAreTheCubeCorners) {
-  ImagePtr image = MakeColor(37, 19);
+  TovImagePtr image = MakeColor(37, 19);
   Fill(image.get(), 255);
   TovImage* cube = nullptr;
   ASSERT_EQ(TovDitherToCube(nullptr, image.get(), &cube), TOV_OK);
-  ImagePtr owned(cube);
+  TovImagePtr owned(cube);
   EXPECT_EQ(cube->bitCount, 8);
   EXPECT_EQ(cube->model, TOV_MODEL_PALETTE);
   for (int y = 0; y < 19; ++y)
@@ -91,11 +91,11 @@ TEST(DitherToCube, WhiteAndBlackAreTheCubeCorners) {
 }
 
 TEST(DitherToCube, MatchesTheOrderedDitherAndCubePalette) {
-  ImagePtr image = RandomImage(41, 35, 24, 7);
+  TovImagePtr image = RandomImage(41, 35, 24, 7);
   image->xResolution = 2834;
   TovImage* cube = nullptr;
   ASSERT_EQ(TovDitherToCube(nullptr, image.get(), &cube), TOV_OK);
-  ImagePtr owned(cube);
+  TovImagePtr owned(cube);
   EXPECT_EQ(cube->xResolution, 2834);
   for (int y = 0; y < image->height; ++y)
     for (int x = 0; x < image->width; ++x) {
@@ -114,18 +114,18 @@ TEST(DitherToCube, MatchesTheOrderedDitherAndCubePalette) {
 }
 
 TEST(DitherToCube, RefusesImagesWithoutThreeBytesPerPixel) {
-  ImagePtr gray = MakeGray(4, 4);
+  TovImagePtr gray = MakeGray(4, 4);
   TovImage* cube = reinterpret_cast<TovImage*>(1);
   EXPECT_EQ(TovDitherToCube(nullptr, gray.get(), &cube), TOV_ERR_UNSUPPORTED);
   EXPECT_EQ(cube, nullptr);
 }
 
 TEST(DitherRectToCube, RedithersOnlyTheRectangleInsideTheImage) {
-  ImagePtr image = RandomImage(30, 20, 24, 11);
+  TovImagePtr image = RandomImage(30, 20, 24, 11);
   TovImage* cube = nullptr;
   ASSERT_EQ(TovDitherToCube(nullptr, image.get(), &cube), TOV_OK);
-  ImagePtr owned(cube);
-  ImagePtr before = Copy(cube);
+  TovImagePtr owned(cube);
+  TovImagePtr before = Copy(cube);
   // Paint a rectangle that runs past the right and bottom edges, then refresh it.
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x)
@@ -136,7 +136,7 @@ TEST(DitherRectToCube, RedithersOnlyTheRectangleInsideTheImage) {
       ASSERT_EQ(Px(cube, x, y), (x >= 22 && y < 6) ? 215u : Px(before.get(), x, y)) << x << "," << y;
   EXPECT_EQ(TovDitherRectToCube(image.get(), cube, 100, 100, 5, 5), TOV_OK);  // nothing inside
 
-  ImagePtr other = MakeImage(29, 20, 8, TOV_MODEL_PALETTE);
+  TovImagePtr other = MakeImage(29, 20, 8, TOV_MODEL_PALETTE);
   EXPECT_EQ(TovDitherRectToCube(image.get(), other.get(), 0, 0, 5, 5), TOV_ERR_INVALID);
 }
 
@@ -220,8 +220,8 @@ TEST(NearestColor, FirstOfEquallyNearWins) {
 TEST(InvertImage, ComplementsEveryRowByteWithProgressPerRow) {
   for (const auto& [bits, model] : {std::pair{1, TOV_MODEL_BW}, std::pair{4, TOV_MODEL_GRAY},
                                    std::pair{8, TOV_MODEL_GRAY}, std::pair{24, TOV_MODEL_TRUECOLOR}}) {
-    ImagePtr image = RandomImage(13, 5, bits, 3, model);
-    ImagePtr before = Copy(image.get());
+    TovImagePtr image = RandomImage(13, 5, bits, 3, model);
+    TovImagePtr before = Copy(image.get());
     ProgressLog log;
     ASSERT_EQ(TovInvertImage(log.get(), image.get()), TOV_OK);
     for (int y = 0; y < 5; ++y)
@@ -232,10 +232,10 @@ TEST(InvertImage, ComplementsEveryRowByteWithProgressPerRow) {
 }
 
 TEST(InvertImage, PaletteImagesInvertThePaletteOnly) {
-  ImagePtr image = RandomImage(9, 4, 8, 21);
+  TovImagePtr image = RandomImage(9, 4, 8, 21);
   const TovColor black{0, 0, 0};
   TovSetPalette(image.get(), 0, 1, &black);
-  ImagePtr before = Copy(image.get());
+  TovImagePtr before = Copy(image.get());
   ProgressLog log;
   ASSERT_EQ(TovInvertImage(log.get(), image.get()), TOV_OK);
   EXPECT_TRUE(SamePixels(image.get(), before.get()));
@@ -253,7 +253,7 @@ TEST(InvertImage, PaletteImagesInvertThePaletteOnly) {
 }
 
 TEST(InvertImage, CancelLeavesTheRowsDoneInverted) {
-  ImagePtr image = MakeGray(6, 5);
+  TovImagePtr image = MakeGray(6, 5);
   Fill(image.get(), 10);
   ProgressLog log(2);
   EXPECT_EQ(TovInvertImage(log.get(), image.get()), TOV_ERR_CANCELLED);
@@ -261,7 +261,7 @@ TEST(InvertImage, CancelLeavesTheRowsDoneInverted) {
   ASSERT_EQ(log.calls.size(), 3u);
   EXPECT_EQ(log.calls.back(), std::make_pair(0u, 0u));
 
-  ImagePtr palette = MakeImage(2, 2, 4, TOV_MODEL_PALETTE);
+  TovImagePtr palette = MakeImage(2, 2, 4, TOV_MODEL_PALETTE);
   ProgressLog paletteLog(3);
   EXPECT_EQ(TovInvertImage(paletteLog.get(), palette.get()), TOV_ERR_CANCELLED);
   EXPECT_TRUE(SameColor(palette->palette[2], {255, 255, 255}));

@@ -45,7 +45,7 @@ class LargeImage : public ::testing::Test {
           << i;
   }
 
-  ImagePtr big_, small_;
+  TovImagePtr big_, small_;
 };
 
 TEST_F(LargeImage, FiltersInPlace) {
@@ -57,7 +57,7 @@ TEST_F(LargeImage, FiltersInPlace) {
   ExpectTopRowsMatch();
   EXPECT_EQ(At(big_.get(), 5, 5), 0);  // uniform area: edge 0, median 0
   ProgressLog log;
-  ImagePtr other = MakeGray(kSide, kSide);
+  TovImagePtr other = MakeGray(kSide, kSide);
   Fill(other.get(), 200);
   ASSERT_EQ(TovAddImages(log.get(), big_.get(), other.get()), TOV_OK);
   EXPECT_EQ(log.calls.size(), static_cast<size_t>(kSide) + 1);
@@ -68,11 +68,11 @@ TEST_F(LargeImage, FiltersInPlace) {
 TEST_F(LargeImage, Conversions) {
   TovImage* out = nullptr;
   ASSERT_EQ(TovConvertToGray(nullptr, big_.get(), &out, 0, 0, 16), TOV_OK);
-  ImagePtr gray4(out);
+  TovImagePtr gray4(out);
   EXPECT_EQ(TovGetRowAddress(gray4.get(), kSide - 1)[kSide / 2 - 1] & 0x0F, At(big_.get(), kSide - 1, kSide - 1) >> 4);
 
   ASSERT_EQ(TovConvertToBW(nullptr, big_.get(), &out, 0, 0, 2, 50, 4, 0, 0), TOV_OK);
-  ImagePtr bw(out);
+  TovImagePtr bw(out);
   for (int y : {0, kSide - 1})
     for (int x = 0; x < kSide; ++x) {
       const bool white = TovBayer16[y & 15][x & 15] * 256 + At(big_.get(), x, y) * 257 >= 65536;
@@ -84,7 +84,7 @@ TEST_F(LargeImage, Conversions) {
   // Palette usage counts 400 M pixels of one value.
   TovPaletteUsageEntry* usage = nullptr;
   int n = 0;
-  ImagePtr pal = MakeImage(kSide, kSide, 8, TOV_MODEL_PALETTE);
+  TovImagePtr pal = MakeImage(kSide, kSide, 8, TOV_MODEL_PALETTE);
   ASSERT_EQ(TovPaletteUsage(pal.get(), &usage, &n), TOV_OK);
   EXPECT_EQ(usage[0].count, kSide * kSide);
   TovDeletePaletteUsage(usage);
@@ -93,7 +93,7 @@ TEST_F(LargeImage, Conversions) {
   Fill(big_.get(), 255);
   const TovReduceParams fs{0, 0, TOV_REDUCE_DIFFUSE, 1, TOV_PALSPEC_SOURCE, 256, nullptr};
   ASSERT_EQ(TovReduceColors(nullptr, big_.get(), &out, &fs), TOV_OK);
-  ImagePtr reduced(out);
+  TovImagePtr reduced(out);
   EXPECT_EQ(At(reduced.get(), kSide - 1, kSide - 1), 255);
   EXPECT_EQ(At(reduced.get(), 0, kSide / 2), 255);
 }

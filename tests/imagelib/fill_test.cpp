@@ -93,7 +93,7 @@ TEST(Gradient, MatchesTheRuleForAnyDirection) {
 TEST(FillMasked, FillsTheCoveredPartAtEveryDepth) {
   TovImage* raw = nullptr;
   TovCreateImage(&raw, 3, 3, 8, 0, 0, TOV_MODEL_GRAY);
-  ImagePtr mask(raw);
+  TovImagePtr mask(raw);
   std::memset(TovGetRowAddress(raw, 0), 1, raw->pixelBytes);
   TovGetRowAddress(raw, 2)[2] = 0;
   for (int bits : {1, 4, 8, 24}) {
@@ -132,7 +132,7 @@ TEST(Diffuse, RangesBoundTheMoves) {
     for (int x = 0; x < 64; ++x) TovGetRowAddress(img.get(), y)[x] = static_cast<uint8_t>(x + 1);
   TovImage* copy = nullptr;
   TovCopyImage(img.get(), &copy);
-  ImagePtr before(copy);
+  TovImagePtr before(copy);
   ASSERT_EQ(TovDiffuse(nullptr, img.get(), 0, 0), TOV_OK);
   EXPECT_EQ(std::memcmp(TovGetRowAddress(img.get(), 0), TovGetRowAddress(before.get(), 0), img->pixelBytes), 0);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "pixel_fixture.h"
@@ -17,8 +18,8 @@ int Win(const TovImage* image, int x, int y, int c) {
   return At(image, x, y, c);
 }
 
-ImagePtr ReferenceConvolve(const TovImage* src, int n, const std::vector<int32_t>& k, int32_t div, int32_t off) {
-  ImagePtr out = Copy(src);
+TovImagePtr ReferenceConvolve(const TovImage* src, int n, const std::vector<int32_t>& k, int32_t div, int32_t off) {
+  TovImagePtr out = Copy(src);
   const int half = n / 2;
   for (int y = 0; y < src->height; ++y)
     for (int x = 0; x < src->width; ++x)
@@ -31,8 +32,8 @@ ImagePtr ReferenceConvolve(const TovImage* src, int n, const std::vector<int32_t
   return out;
 }
 
-ImagePtr ReferenceMedian(const TovImage* src, int n, int threshold) {
-  ImagePtr out = Copy(src);
+TovImagePtr ReferenceMedian(const TovImage* src, int n, int threshold) {
+  TovImagePtr out = Copy(src);
   const int half = n / 2, t = std::clamp(threshold, 0, 100) * 255 / 100;
   for (int y = 0; y < src->height; ++y)
     for (int x = 0; x < src->width; ++x)
@@ -47,8 +48,8 @@ ImagePtr ReferenceMedian(const TovImage* src, int n, int threshold) {
   return out;
 }
 
-ImagePtr ReferenceSmooth(const TovImage* src, int n) {
-  ImagePtr out = Copy(src);
+TovImagePtr ReferenceSmooth(const TovImage* src, int n) {
+  TovImagePtr out = Copy(src);
   const int half = n / 2, count = n * n;
   for (int y = 0; y < src->height; ++y)
     for (int x = 0; x < src->width; ++x) {
@@ -90,20 +91,22 @@ TEST(Convolve, MatchesTheTableRuleOnRandomImages) {
       {5, std::vector<int32_t>(25, 100), 2500, 0},
       {7, std::vector<int32_t>(49, 3), 100, -3},
   };
-  for (int bits : {8, 24})
-    for (const auto& c : cases) {
-      ImagePtr img = bits == 8 ? MakeGray(9, 7) : MakeColor(9, 7);
-      FillRandom(img.get(), 17 + c.n);
-      ImagePtr want = ReferenceConvolve(img.get(), c.n, c.k, c.divisor, c.offset);
-      ASSERT_EQ(TovConvolve(nullptr, img.get(), c.n, c.k.data(), c.divisor, c.offset), TOV_OK);
-      EXPECT_TRUE(SamePixels(img.get(), want.get())) << "bits " << bits << " n " << c.n;
-    }
+  // The wide size runs the vector loops over many blocks and their ends.
+  for (const auto& [w, h] : {std::pair{9, 7}, std::pair{203, 6}})
+    for (int bits : {8, 24})
+      for (const auto& c : cases) {
+        TovImagePtr img = bits == 8 ? MakeGray(w, h) : MakeColor(w, h);
+        FillRandom(img.get(), 17 + c.n);
+        TovImagePtr want = ReferenceConvolve(img.get(), c.n, c.k, c.divisor, c.offset);
+        ASSERT_EQ(TovConvolve(nullptr, img.get(), c.n, c.k.data(), c.divisor, c.offset), TOV_OK);
+        EXPECT_TRUE(SamePixels(img.get(), want.get())) << "bits " << bits << " n " << c.n << " width " << w;
+      }
 }
 
 TEST(Convolve, IdentityOffsetAndBoxDarkening) {
-  ImagePtr img = MakeColor(4, 3);
+  TovImagePtr img = MakeColor(4, 3);
   FillRandom(img.get(), 3);
-  ImagePtr orig = Copy(img.get());
+  TovImagePtr orig = Copy(img.get());
   std::vector<int32_t> id(9, 0);
   id[4] = 1000;
   ASSERT_EQ(TovConvolve(nullptr, img.get(), 3, id.data(), 1000, 0), TOV_OK);
@@ -114,7 +117,7 @@ TEST(Convolve, IdentityOffsetAndBoxDarkening) {
       for (int c = 0; c < 3; ++c) EXPECT_EQ(At(img.get(), x, y, c), std::min(255, At(orig.get(), x, y, c) + 10));
 
   // Nine 455 x v tables add to 4095 x v: a uniform image loses one level, also one pixel wide.
-  ImagePtr narrow = MakeGray(1, 5);
+  TovImagePtr narrow = MakeGray(1, 5);
   Fill(narrow.get(), 200);
   std::vector<int32_t> box(9, 1);
   ASSERT_EQ(TovConvolve(nullptr, narrow.get(), 3, box.data(), 9, 0), TOV_OK);
@@ -122,19 +125,19 @@ TEST(Convolve, IdentityOffsetAndBoxDarkening) {
 }
 
 TEST(Convolve, HugeCoefficientsDoNotOverflow) {
-  ImagePtr img = MakeGray(3, 3);
+  TovImagePtr img = MakeGray(3, 3);
   Fill(img.get(), 255);
   // Each table entry is about 2^31: the sum needs more than 32 bits.
   std::vector<int32_t> k = {2000000, 2000000, 2000000, 2000000, -8000000, 2000000, 2000000, 2000000, 2000000};
-  ImagePtr want = ReferenceConvolve(img.get(), 3, k, 1, 0);
+  TovImagePtr want = ReferenceConvolve(img.get(), 3, k, 1, 0);
   ASSERT_EQ(TovConvolve(nullptr, img.get(), 3, k.data(), 1, 0), TOV_OK);
   EXPECT_TRUE(SamePixels(img.get(), want.get()));
   EXPECT_EQ(At(img.get(), 1, 1), 255);  // 8 x 255 x 2e6 x 4096 > 0
 }
 
 TEST(Filters, RefusalsComeBeforeAnyWorkAndWithoutProgress) {
-  ImagePtr gray4 = MakeImage(4, 4, 4, TOV_MODEL_GRAY), pal8 = MakeImage(4, 4, 8, TOV_MODEL_PALETTE);
-  ImagePtr gray = MakeGray(4, 4);
+  TovImagePtr gray4 = MakeImage(4, 4, 4, TOV_MODEL_GRAY), pal8 = MakeImage(4, 4, 8, TOV_MODEL_PALETTE);
+  TovImagePtr gray = MakeGray(4, 4);
   std::vector<int32_t> k(25, 1);
   struct Case {
     int want;
@@ -170,14 +173,14 @@ TEST(Filters, ProgressAndCancelLeaveTheRowsDoneChanged) {
   std::vector<int32_t> k(9, 0);
   k[4] = 1;
   for (int which = 0; which < 4; ++which) {
-    ImagePtr img = MakeGray(5, 6);
+    TovImagePtr img = MakeGray(5, 6);
     Fill(img.get(), 10);
     auto run = [&](TovProgress* p) {
       switch (which) {
         case 0: return TovConvolve(p, img.get(), 3, k.data(), 1, 50);
         case 1: return TovAddNoise(p, img.get(), 1 << 20);
         case 2: {
-          ImagePtr other = MakeGray(5, 6);
+          TovImagePtr other = MakeGray(5, 6);
           Fill(other.get(), 50);
           return TovAddImages(p, img.get(), other.get());
         }
@@ -200,7 +203,7 @@ TEST(Filters, ProgressAndCancelLeaveTheRowsDoneChanged) {
       for (int x = 0; x < 5 && which != 3; ++x) changed = changed || At(img.get(), x, y) != 10;
       EXPECT_EQ(changed, y < 2) << which << " row " << y;
     }
-    ImagePtr again = MakeGray(5, 6);
+    TovImagePtr again = MakeGray(5, 6);
     ProgressLog full;
     img = std::move(again);
     Fill(img.get(), 10);
@@ -210,22 +213,22 @@ TEST(Filters, ProgressAndCancelLeaveTheRowsDoneChanged) {
 }
 
 TEST(AddImages, SaturatesAndRefusesADifferentImage) {
-  ImagePtr a = MakeColor(3, 2), b = MakeColor(3, 2);
+  TovImagePtr a = MakeColor(3, 2), b = MakeColor(3, 2);
   Fill(a.get(), 200);
   Fill(b.get(), 100);
   At(b.get(), 1, 1, 2) = 20;
   ASSERT_EQ(TovAddImages(nullptr, a.get(), b.get()), TOV_OK);
   EXPECT_EQ(At(a.get(), 0, 0, 0), 255);
   EXPECT_EQ(At(a.get(), 1, 1, 2), 220);
-  ImagePtr small = MakeColor(2, 2), gray = MakeGray(3, 2);
+  TovImagePtr small = MakeColor(2, 2), gray = MakeGray(3, 2);
   EXPECT_EQ(TovAddImages(nullptr, a.get(), small.get()), TOV_ERR_MISMATCH);
   EXPECT_EQ(TovAddImages(nullptr, a.get(), gray.get()), TOV_ERR_MISMATCH);
 }
 
 TEST(AddNoise, AmplitudeZeroKeepsAndNoiseStaysInItsRange) {
-  ImagePtr img = MakeColor(40, 30);
+  TovImagePtr img = MakeColor(40, 30);
   Fill(img.get(), 128);
-  ImagePtr orig = Copy(img.get());
+  TovImagePtr orig = Copy(img.get());
   ASSERT_EQ(TovAddNoise(nullptr, img.get(), 0), TOV_OK);
   EXPECT_TRUE(SamePixels(img.get(), orig.get()));
 
@@ -242,31 +245,32 @@ TEST(AddNoise, AmplitudeZeroKeepsAndNoiseStaysInItsRange) {
   EXPECT_GT(changed, 1000);
   EXPECT_LT(std::abs(sum), 3600 * 3);  // centred on 0
 
-  ImagePtr second = Copy(orig.get());
+  TovImagePtr second = Copy(orig.get());
   ASSERT_EQ(TovAddNoise(nullptr, second.get(), 50), TOV_OK);
   EXPECT_FALSE(SamePixels(img.get(), second.get()));  // each call draws its own numbers
 }
 
 TEST(Median, MatchesSortingForEverySizeAndThreshold) {
-  for (int bits : {8, 24})
-    for (int n : {1, 3, 5, 7})
-      for (int threshold : {-5, 0, 10, 100, 150}) {
-        ImagePtr img = bits == 8 ? MakeGray(11, 8) : MakeColor(11, 8);
-        FillRandom(img.get(), 100 + n);
-        if (threshold == 100) At(img.get(), 3, 3) = 255, At(img.get(), 2, 3) = 0;
-        ImagePtr want = ReferenceMedian(img.get(), n, threshold);
-        ASSERT_EQ(TovMedianFilter(nullptr, img.get(), n, threshold), TOV_OK);
-        EXPECT_TRUE(SamePixels(img.get(), want.get())) << bits << " " << n << " " << threshold;
-      }
+  for (const auto& [w, h] : {std::pair{11, 8}, std::pair{203, 6}})
+    for (int bits : {8, 24})
+      for (int n : {1, 3, 5, 7})
+        for (int threshold : {-5, 0, 10, 100, 150}) {
+          TovImagePtr img = bits == 8 ? MakeGray(w, h) : MakeColor(w, h);
+          FillRandom(img.get(), 100 + n);
+          if (threshold == 100) At(img.get(), 3, 3) = 255, At(img.get(), 2, 3) = 0;
+          TovImagePtr want = ReferenceMedian(img.get(), n, threshold);
+          ASSERT_EQ(TovMedianFilter(nullptr, img.get(), n, threshold), TOV_OK);
+          EXPECT_TRUE(SamePixels(img.get(), want.get())) << bits << " " << n << " " << threshold << " width " << w;
+        }
 }
 
 TEST(Median, OnePixelWideAndOneRowHigh) {
   for (auto [w, h] : {std::pair{1, 6}, std::pair{6, 1}, std::pair{2, 2}}) {
-    ImagePtr img = MakeColor(w, h);
+    TovImagePtr img = MakeColor(w, h);
     FillRandom(img.get(), 5);
-    ImagePtr want = ReferenceMedian(img.get(), 3, 0);
-    ImagePtr want5 = ReferenceMedian(img.get(), 5, 0);
-    ImagePtr img5 = Copy(img.get());
+    TovImagePtr want = ReferenceMedian(img.get(), 3, 0);
+    TovImagePtr want5 = ReferenceMedian(img.get(), 5, 0);
+    TovImagePtr img5 = Copy(img.get());
     ASSERT_EQ(TovMedianFilter(nullptr, img.get(), 3, 0), TOV_OK);
     ASSERT_EQ(TovMedianFilter(nullptr, img5.get(), 5, 0), TOV_OK);
     EXPECT_TRUE(SamePixels(img.get(), want.get()));
@@ -276,21 +280,21 @@ TEST(Median, OnePixelWideAndOneRowHigh) {
 
 TEST(SmoothAdaptive, MatchesTheStableNeighbourRule) {
   for (int n : {3, 5}) {
-    ImagePtr img = MakeGray(10, 9);
+    TovImagePtr img = MakeGray(10, 9);
     FillRandom(img.get(), 40 + n);
-    ImagePtr want = ReferenceSmooth(img.get(), n);
+    TovImagePtr want = ReferenceSmooth(img.get(), n);
     ASSERT_EQ(TovSmoothAdaptive(nullptr, img.get(), n), TOV_OK);
     EXPECT_TRUE(SamePixels(img.get(), want.get())) << n;
   }
   // Equal distances on both sides of the centre: window order decides which are taken.
-  ImagePtr tie = MakeGray(3, 3);
+  TovImagePtr tie = MakeGray(3, 3);
   const uint8_t values[9] = {90, 110, 90, 110, 100, 110, 0, 255, 90};
   for (int i = 0; i < 9; ++i) At(tie.get(), i % 3, i / 3) = values[i];
-  ImagePtr want = ReferenceSmooth(tie.get(), 3);
+  TovImagePtr want = ReferenceSmooth(tie.get(), 3);
   ASSERT_EQ(TovSmoothAdaptive(nullptr, tie.get(), 3), TOV_OK);
   EXPECT_TRUE(SamePixels(tie.get(), want.get()));
   // A flat image has no variance and stays.
-  ImagePtr flat = MakeGray(4, 4);
+  TovImagePtr flat = MakeGray(4, 4);
   Fill(flat.get(), 77);
   ASSERT_EQ(TovSmoothAdaptive(nullptr, flat.get(), 3), TOV_OK);
   EXPECT_EQ(At(flat.get(), 2, 2), 77);

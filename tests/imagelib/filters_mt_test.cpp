@@ -14,22 +14,22 @@
 
 namespace {
 
-using Op = std::function<ImagePtr(const TovImage*)>;
+using Op = std::function<TovImagePtr(const TovImage*)>;
 
-ImagePtr InPlace(const TovImage* src, const std::function<int(TovImage*)>& f) {
-  ImagePtr img = Copy(src);
+TovImagePtr InPlace(const TovImage* src, const std::function<int(TovImage*)>& f) {
+  TovImagePtr img = Copy(src);
   EXPECT_EQ(f(img.get()), TOV_OK);
   return img;
 }
 
-ImagePtr Made(const std::function<int(TovImage**)>& f) {
+TovImagePtr Made(const std::function<int(TovImage**)>& f) {
   TovImage* out = nullptr;
   EXPECT_EQ(f(&out), TOV_OK);
-  return ImagePtr(out);
+  return TovImagePtr(out);
 }
 
 TEST(FiltersThreads, ConcurrentOperationsMatchTheirSerialResults) {
-  ImagePtr color = MakeColor(160, 90), gray = MakeGray(150, 80);
+  TovImagePtr color = MakeColor(160, 90), gray = MakeGray(150, 80);
   FillRandom(color.get(), 1);
   FillRandom(gray.get(), 2);
   static const int32_t kEdge[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
@@ -45,14 +45,14 @@ TEST(FiltersThreads, ConcurrentOperationsMatchTheirSerialResults) {
       {gray.get(), [](const TovImage* s) { return Made([&](TovImage** o) { return TovConvertToBW(nullptr, s, o, 0, 0, 3, 50, 3, 10, 0); }); }},
       {color.get(), [](const TovImage* s) { return Made([&](TovImage** o) { return TovConvertToGray(nullptr, s, o, 70, 50, 256); }); }},
   };
-  std::vector<ImagePtr> serial;
+  std::vector<TovImagePtr> serial;
   for (const auto& [src, op] : ops) serial.push_back(op(src));
 
   // Pairs of different operations, each pair in two threads at once, several rounds.
   for (int round = 0; round < 3; ++round)
     for (size_t i = 0; i < ops.size(); ++i) {
       const size_t j = (i + 1 + static_cast<size_t>(round)) % ops.size();
-      ImagePtr a, b;
+      TovImagePtr a, b;
       std::thread ta([&] { a = ops[i].second(ops[i].first); });
       std::thread tb([&] { b = ops[j].second(ops[j].first); });
       ta.join();
@@ -62,7 +62,7 @@ TEST(FiltersThreads, ConcurrentOperationsMatchTheirSerialResults) {
     }
 
   // Noise and randomised diffusion draw from generators of their own: both threads run to the end.
-  ImagePtr n1 = Copy(gray.get()), n2 = Copy(color.get());
+  TovImagePtr n1 = Copy(gray.get()), n2 = Copy(color.get());
   TovImage* bw = nullptr;
   std::thread t1([&] { EXPECT_EQ(TovAddNoise(nullptr, n1.get(), 40), TOV_OK); });
   std::thread t2([&] {

@@ -14,11 +14,11 @@ namespace {
 constexpr std::pair<int, int> kKinds[] = {
     {1, TOV_MODEL_BW}, {4, TOV_MODEL_PALETTE}, {8, TOV_MODEL_GRAY}, {24, TOV_MODEL_TRUECOLOR}};
 
-ImagePtr Crop(const TovImage* image, int x, int y, int w, int h, int* rc = nullptr) {
+TovImagePtr Crop(const TovImage* image, int x, int y, int w, int h, int* rc = nullptr) {
   TovImage* out = reinterpret_cast<TovImage*>(1);
   const int status = TovCropImage(image, &out, x, y, w, h);
   if (rc) *rc = status;
-  if (status == TOV_OK) return ImagePtr(out);
+  if (status == TOV_OK) return TovImagePtr(out);
   EXPECT_EQ(out, nullptr);
   return nullptr;
 }
@@ -32,12 +32,12 @@ std::string Bits(const TovImage* image, int y, int count) {
 
 TEST(CropImage, CopiesTheRectangleAtEveryAlignment) {
   for (const auto& [bits, model] : kKinds) {
-    ImagePtr image = RandomImage(37, 9, bits, 200 + bits, model);
+    TovImagePtr image = RandomImage(37, 9, bits, 200 + bits, model);
     for (const auto& [x, w] : {std::pair{0, 37}, std::pair{1, 5}, std::pair{3, 17}, std::pair{8, 29}, std::pair{36, 1},
                                std::pair{7, 9}, std::pair{5, 32}}) {
-      ImagePtr out = Crop(image.get(), x, 2, w, 6);
+      TovImagePtr out = Crop(image.get(), x, 2, w, 6);
       ASSERT_TRUE(out);
-      ImagePtr ref = MakeImage(w, 6, bits, model);  // zeroed: bits and nibbles past the width stay 0
+      TovImagePtr ref = MakeImage(w, 6, bits, model);  // zeroed: bits and nibbles past the width stay 0
       for (int i = 0; i < 6; ++i)
         for (int j = 0; j < w; ++j) SetPx(ref.get(), j, i, Px(image.get(), x + j, 2 + i));
       EXPECT_TRUE(SamePixels(out.get(), ref.get())) << bits << " bits x " << x << " w " << w;
@@ -46,17 +46,17 @@ TEST(CropImage, CopiesTheRectangleAtEveryAlignment) {
 }
 
 TEST(CropImage, KeepsPaletteOrRamp) {
-  ImagePtr palette = RandomImage(8, 8, 8, 5);
-  ImagePtr out = Crop(palette.get(), 1, 1, 3, 3);
+  TovImagePtr palette = RandomImage(8, 8, 8, 5);
+  TovImagePtr out = Crop(palette.get(), 1, 1, 3, 3);
   EXPECT_EQ(std::memcmp(out->palette, palette->palette, sizeof out->palette), 0);
   EXPECT_EQ(std::memcmp(out->grayTable, palette->grayTable, sizeof out->grayTable), 0);
-  ImagePtr gray = MakeImage(8, 8, 4, TOV_MODEL_GRAY);
-  ImagePtr grayOut = Crop(gray.get(), 0, 0, 2, 2);
+  TovImagePtr gray = MakeImage(8, 8, 4, TOV_MODEL_GRAY);
+  TovImagePtr grayOut = Crop(gray.get(), 0, 0, 2, 2);
   EXPECT_EQ(std::memcmp(grayOut->palette, gray->palette, 16 * sizeof(TovColor)), 0);
 }
 
 TEST(CropImage, RefusesRectanglesOutsideTheImage) {
-  ImagePtr image = MakeGray(10, 8);
+  TovImagePtr image = MakeGray(10, 8);
   int rc = 0;
   for (const auto& r : {std::array{-1, 0, 5, 5}, std::array{6, 0, 5, 5}, std::array{0, -1, 5, 5},
                         std::array{0, 4, 5, 5}, std::array{0, 0, 11, 1}, std::array{0x7FFFFFF0, 0, 0x20, 1}}) {
@@ -71,8 +71,8 @@ TEST(CropImage, RefusesRectanglesOutsideTheImage) {
 TEST(FillRect, SetsEveryPixelOfTheRectangleOnly) {
   for (const auto& [bits, model] : kKinds) {
     for (const auto& [x, w] : {std::pair{0, 37}, std::pair{1, 1}, std::pair{3, 17}, std::pair{8, 8}, std::pair{9, 20}}) {
-      ImagePtr image = RandomImage(37, 7, bits, 300 + bits, model);
-      ImagePtr ref = Copy(image.get());
+      TovImagePtr image = RandomImage(37, 7, bits, 300 + bits, model);
+      TovImagePtr ref = Copy(image.get());
       const uint32_t value = bits == 24 ? 0x123456 : (bits == 1 ? 1 : 9);
       for (int i = 1; i < 6; ++i)
         for (int j = x; j < x + w; ++j) SetPx(ref.get(), j, i, value);
@@ -84,7 +84,7 @@ TEST(FillRect, SetsEveryPixelOfTheRectangleOnly) {
     }
   }
   // 1 bit: any nonzero value sets, zero clears.
-  ImagePtr bw = MakeImage(12, 1, 1, TOV_MODEL_BW);
+  TovImagePtr bw = MakeImage(12, 1, 1, TOV_MODEL_BW);
   TovFillRect(nullptr, bw.get(), 2, 0, 9, 1, 7, {});
   EXPECT_EQ(Bits(bw.get(), 0, 12), "001111111110");
   TovFillRect(nullptr, bw.get(), 4, 0, 2, 1, 0, {});
@@ -92,7 +92,7 @@ TEST(FillRect, SetsEveryPixelOfTheRectangleOnly) {
 }
 
 TEST(FillRect, OddStartColumnChangesOnlyTheLowNibble) {
-  ImagePtr image = MakeImage(6, 1, 4, TOV_MODEL_PALETTE);
+  TovImagePtr image = MakeImage(6, 1, 4, TOV_MODEL_PALETTE);
   std::memset(TovGetRowAddress(image.get(), 0), 0xAB, 4);
   ASSERT_EQ(TovFillRect(nullptr, image.get(), 1, 0, 1, 1, 5, {}), TOV_OK);
   EXPECT_EQ(TovGetRowAddress(image.get(), 0)[0], 0xA5);
@@ -100,7 +100,7 @@ TEST(FillRect, OddStartColumnChangesOnlyTheLowNibble) {
 }
 
 TEST(FillRect, ClipsToTheImageAndStopsOnCancel) {
-  ImagePtr image = MakeGray(7, 6);
+  TovImagePtr image = MakeGray(7, 6);
   ProgressLog log;
   ASSERT_EQ(TovFillRect(log.get(), image.get(), 5, 4, 100, 100, 9, {}), TOV_OK);
   for (int y = 0; y < 6; ++y)
@@ -120,7 +120,7 @@ TEST(FillRect, ClipsToTheImageAndStopsOnCancel) {
 }
 
 TEST(MirrorImage, PackedRowsReverseExactlyTheirPixels) {
-  ImagePtr bw = MakeImage(10, 1, 1, TOV_MODEL_BW);
+  TovImagePtr bw = MakeImage(10, 1, 1, TOV_MODEL_BW);
   uint8_t* p = TovGetRowAddress(bw.get(), 0);
   p[0] = 0xC0, p[1] = 0x7F, p[2] = 0x5A, p[3] = 0xA5;  // 1100000001, then six padding bits of 1
   ASSERT_EQ(TovMirrorImage(nullptr, bw.get()), TOV_OK);
@@ -128,7 +128,7 @@ TEST(MirrorImage, PackedRowsReverseExactlyTheirPixels) {
   EXPECT_EQ(p[2], 0x5A);  // bytes past the last partly used one are not touched
   EXPECT_EQ(p[3], 0xA5);
 
-  ImagePtr four = MakeImage(3, 1, 4, TOV_MODEL_PALETTE);
+  TovImagePtr four = MakeImage(3, 1, 4, TOV_MODEL_PALETTE);
   p = TovGetRowAddress(four.get(), 0);
   p[0] = 0x12, p[1] = 0x3F;
   ASSERT_EQ(TovMirrorImage(nullptr, four.get()), TOV_OK);
@@ -142,8 +142,8 @@ TEST(MirrorImage, EveryDepthAndWidthAgainstReversedPixels) {
   for (const int w : {255, 256, 257, 258, 300, 513, 1000}) widths.push_back(w);  // long rows go in chunks
   for (const auto& [bits, model] : kKinds)
     for (const int w : widths) {
-      ImagePtr image = RandomImage(w, 3, bits, 400 + w, model);
-      ImagePtr before = Copy(image.get());
+      TovImagePtr image = RandomImage(w, 3, bits, 400 + w, model);
+      TovImagePtr before = Copy(image.get());
       ProgressLog log;
       ASSERT_EQ(TovMirrorImage(log.get(), image.get()), TOV_OK);
       EXPECT_TRUE(log.RowsThenEnd(3));
@@ -163,8 +163,8 @@ TEST(MirrorImage, EveryDepthAndWidthAgainstReversedPixels) {
 }
 
 TEST(MirrorImage, CancelKeepsTheRowsDone) {
-  ImagePtr image = RandomImage(5, 4, 8, 9);
-  ImagePtr before = Copy(image.get());
+  TovImagePtr image = RandomImage(5, 4, 8, 9);
+  TovImagePtr before = Copy(image.get());
   ProgressLog cancel(1);
   EXPECT_EQ(TovMirrorImage(cancel.get(), image.get()), TOV_ERR_CANCELLED);
   EXPECT_EQ(At(image.get(), 0, 0), At(before.get(), 4, 0));
@@ -174,8 +174,8 @@ TEST(MirrorImage, CancelKeepsTheRowsDone) {
 
 TEST(FlipImage, ExchangesWholeRows) {
   for (const int h : {1, 2, 5, 6}) {
-    ImagePtr image = RandomImage(7, h, 24, 500 + h);
-    ImagePtr before = Copy(image.get());
+    TovImagePtr image = RandomImage(7, h, 24, 500 + h);
+    TovImagePtr before = Copy(image.get());
     ProgressLog log;
     ASSERT_EQ(TovFlipImage(log.get(), image.get()), TOV_OK);
     EXPECT_TRUE(log.RowsThenEnd(static_cast<uint32_t>(h / 2)));  // one row: only the closing call
@@ -186,8 +186,8 @@ TEST(FlipImage, ExchangesWholeRows) {
     TovFlipImage(nullptr, image.get());
     EXPECT_TRUE(SamePixels(image.get(), before.get()));
   }
-  ImagePtr image = RandomImage(3, 6, 8, 1);
-  ImagePtr before = Copy(image.get());
+  TovImagePtr image = RandomImage(3, 6, 8, 1);
+  TovImagePtr before = Copy(image.get());
   ProgressLog cancel(2);
   EXPECT_EQ(TovFlipImage(cancel.get(), image.get()), TOV_ERR_CANCELLED);
   EXPECT_EQ(At(image.get(), 0, 1), At(before.get(), 0, 4));

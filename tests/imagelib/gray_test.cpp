@@ -16,11 +16,11 @@ int Nibble(const TovImage* image, int x, int y) {
 
 TEST(ConvertToGray, LevelsChooseTheDepthAndPixelsComeFromTheGreyView) {
   // Palette white reads 254 through the grey table; true-colour white reads 255.
-  ImagePtr pal = MakeImage(5, 2, 8, TOV_MODEL_PALETTE);
+  TovImagePtr pal = MakeImage(5, 2, 8, TOV_MODEL_PALETTE);
   const TovColor colors[3] = {{255, 255, 255}, {0, 0, 200}, {10, 20, 30}};
   TovSetPalette(pal.get(), 0, 3, colors);
   for (int x = 0; x < 5; ++x) At(pal.get(), x, 0) = static_cast<uint8_t>(x % 3), At(pal.get(), x, 1) = 0;
-  ImagePtr rgb = MakeColor(5, 2);
+  TovImagePtr rgb = MakeColor(5, 2);
   Fill(rgb.get(), 255);
   At(rgb.get(), 1, 0, 2) = 0;
 
@@ -33,7 +33,7 @@ TEST(ConvertToGray, LevelsChooseTheDepthAndPixelsComeFromTheGreyView) {
     TovImage* out = nullptr;
     ProgressLog log;
     ASSERT_EQ(TovConvertToGray(log.get(), c.src, &out, 0, 0, c.levels), TOV_OK);
-    ImagePtr hold(out);
+    TovImagePtr hold(out);
     EXPECT_EQ(out->bitCount, c.bits);
     EXPECT_EQ(out->model, TOV_MODEL_GRAY);
     EXPECT_TRUE(log.RowsThenEnd(2));
@@ -54,11 +54,11 @@ TEST(ConvertToGray, LevelsChooseTheDepthAndPixelsComeFromTheGreyView) {
 }
 
 TEST(ConvertToGray, ResizesThroughTheResampler) {
-  ImagePtr src = MakeGray(20, 6);
+  TovImagePtr src = MakeGray(20, 6);
   FillRandom(src.get(), 9);
   TovImage* out = nullptr;
   ASSERT_EQ(TovConvertToGray(nullptr, src.get(), &out, 10, 0, 256), TOV_OK);
-  ImagePtr hold(out);
+  TovImagePtr hold(out);
   ASSERT_EQ(out->width, 10);
   ASSERT_EQ(out->height, 6);
   TovResampler r{};
@@ -72,7 +72,7 @@ TEST(ConvertToGray, ResizesThroughTheResampler) {
 }
 
 TEST(ConvertToGray, RefusalsAndCancel) {
-  ImagePtr src = MakeColor(3, 4);
+  TovImagePtr src = MakeColor(3, 4);
   TovImage* out = reinterpret_cast<TovImage*>(1);
   ProgressLog none;
   EXPECT_EQ(TovConvertToGray(none.get(), src.get(), &out, 0, 0, 1), TOV_ERR_INVALID);
@@ -94,7 +94,7 @@ std::vector<uint32_t> Cells(std::initializer_list<std::pair<TovColor, uint32_t>>
 }
 
 TEST(MedianCut, FewColoursGiveOneEntryEachMostFrequentFirst) {
-  ImagePtr img = MakeColor(6, 1);
+  TovImagePtr img = MakeColor(6, 1);
   const TovColor a{0, 0, 255}, b{255, 0, 0}, c{0, 255, 0};
   const TovColor px[6] = {a, b, b, c, b, c};
   for (int x = 0; x < 6; ++x) TovSetPixel(img.get(), x, 0, 0, px[x]);
@@ -171,13 +171,13 @@ TEST(MedianCut, RefusesCountsOutsideThePalette) {
     EXPECT_EQ(TovMedianCut(cells.data(), &n, pal), TOV_ERR_INVALID);
   }
   uint32_t* hist = reinterpret_cast<uint32_t*>(1);
-  ImagePtr gray = MakeGray(2, 2);
+  TovImagePtr gray = MakeGray(2, 2);
   EXPECT_EQ(TovColorHistogram(gray.get(), &hist), TOV_ERR_INVALID);
   EXPECT_EQ(hist, nullptr);
 }
 
 TEST(PaletteUsage, CountsSortsAndRanks) {
-  ImagePtr img = MakeImage(3, 2, 4, TOV_MODEL_PALETTE);
+  TovImagePtr img = MakeImage(3, 2, 4, TOV_MODEL_PALETTE);
   // Width 3: the fourth nibble of each row is padding and must not count.
   TovGetRowAddress(img.get(), 0)[0] = 0x25;
   TovGetRowAddress(img.get(), 0)[1] = 0x5F;
@@ -201,14 +201,14 @@ TEST(PaletteUsage, CountsSortsAndRanks) {
   for (int k = 0; k < n; ++k) EXPECT_EQ(table[table[k].rank].index, k);
   TovDeletePaletteUsage(table);
 
-  ImagePtr bw = MakeImage(9, 2, 1, TOV_MODEL_BW);
+  TovImagePtr bw = MakeImage(9, 2, 1, TOV_MODEL_BW);
   ASSERT_EQ(TovPaletteUsage(bw.get(), &table, &n), TOV_OK);
   EXPECT_EQ(n, 2);
   EXPECT_EQ(table[0].count, 1);
   EXPECT_EQ(table[1].count, 1);
   TovDeletePaletteUsage(table);
 
-  ImagePtr rgb = MakeColor(2, 2);
+  TovImagePtr rgb = MakeColor(2, 2);
   EXPECT_EQ(TovPaletteUsage(rgb.get(), &table, &n), TOV_ERR_INVALID);
   EXPECT_EQ(table, nullptr);
 }

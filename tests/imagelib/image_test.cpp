@@ -211,7 +211,7 @@ TEST(ImageRecord, CopyTakesPixelsAndPaletteButNotFormatOrMask) {
   src->mask = Make(5, 3, 8, TOV_MODEL_GRAY).release();
   TovImage* copy = nullptr;
   ASSERT_EQ(TovCopyImage(src.get(), &copy), TOV_OK);
-  ImagePtr hold(copy);
+  TovImagePtr hold(copy);
   EXPECT_EQ(copy->formatId, 0);
   EXPECT_EQ(copy->compression, 0);
   EXPECT_EQ(copy->mask, nullptr);

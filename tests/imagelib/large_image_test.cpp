@@ -84,10 +84,10 @@ TEST_F(LargeImage, InPlaceOperationsAndTheirInverses) {
 TEST_F(LargeImage, CropAndFillAtTheFarCorner) {
   TovImage* crop = nullptr;
   ASSERT_EQ(TovCropImage(image_, &crop, kSide - 300, kSide - 2, 300, 2), TOV_OK);
-  ImagePtr owned(crop);
+  TovImagePtr owned(crop);
   for (int64_t y = 0; y < 2; ++y)
     for (int64_t x = 0; x < 300; ++x) ASSERT_EQ(Get(crop, x, y), Pattern(kSide - 300 + x, kSide - 2 + y));
-  ImagePtr copy = Copy(crop);
+  TovImagePtr copy = Copy(crop);
   ASSERT_EQ(TovFillRect(nullptr, image_, kSide - 3, kSide - 3, 50, 50, 1, {}), TOV_OK);  // clipped
   EXPECT_EQ(Get(image_, kSide - 1, kSide - 1), 1);
   EXPECT_EQ(Get(image_, kSide - 4, kSide - 1), Pattern(kSide - 4, kSide - 1));
@@ -99,14 +99,14 @@ TEST_F(LargeImage, NearestAndSmoothResize) {
   const int64_t nw = 9999, nh = 10001;
   TovImage* out = nullptr;
   ASSERT_EQ(TovResizeImage(nullptr, image_, &out, nw, nh), TOV_OK);
-  ImagePtr nearest(out);
+  TovImagePtr nearest(out);
   const int64_t sx = (int64_t{kSide - 1} << 12) / nw, sy = (int64_t{kSide - 1} << 12) / nh;
   for (const auto& [x, y] : Samples(nw, nh))
     ASSERT_EQ(Get(nearest.get(), x, y), Pattern((x * sx + 4095) / 4096, (y * sy + 4095) / 4096));
   nearest.reset();
 
   ASSERT_EQ(TovResizeImageSmooth(nullptr, image_, &out, 30011, 7), TOV_OK);
-  ImagePtr smooth(out);
+  TovImagePtr smooth(out);
   const auto axis = [](int64_t src, int64_t dst, int64_t i, int64_t& lo, int64_t& hi, int64_t& f) {
     const int64_t step = ((src - 1) << 12) / dst, pos = i * step;
     const int64_t l = pos / 4096 * 4096, h = (l + step + 4095) / 4096 * 4096;
@@ -125,13 +125,13 @@ TEST_F(LargeImage, NearestAndSmoothResize) {
 TEST_F(LargeImage, QuarterAndFreeTurns) {
   TovImage* out = nullptr;
   ASSERT_EQ(TovRotateImage(nullptr, image_, &out, 900, {}), TOV_OK);
-  ImagePtr quarter(out);
+  TovImagePtr quarter(out);
   for (const auto& [x, y] : Samples(kSide, kSide)) ASSERT_EQ(Get(quarter.get(), kSide - 1 - y, x), Pattern(x, y));
   quarter.reset();
 
   // Five degrees: cos and sin times 10000 are 9961 and 871.
   ASSERT_EQ(TovRotateImage(nullptr, image_, &out, 50, {0, 0, 0}), TOV_OK);
-  ImagePtr turned(out);
+  TovImagePtr turned(out);
   const int64_t cs = 9961 * 4096 / 10000, sn = 871 * 4096 / 10000;
   const int64_t left = (-int64_t{kSide} * sn - 4095) >> 12, bottom = -1;
   for (const auto& [j, i] : Samples(turned->width, turned->height)) {

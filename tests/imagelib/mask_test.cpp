@@ -12,7 +12,7 @@ namespace {
 
 constexpr ImageMaker Make{100, 200};
 
-ImagePtr MaskFor(const TovImage* img, uint8_t seed) {
+TovImagePtr MaskFor(const TovImage* img, uint8_t seed) {
   auto m = Make(img->width, img->height, 8, TOV_MODEL_GRAY);
   for (int y = 0; y < m->height; ++y)
     for (int x = 0; x < m->width; ++x) TovGetRowAddress(m.get(), y)[x] = static_cast<uint8_t>(seed + x + 7 * y);
@@ -57,7 +57,7 @@ TEST(Mask, AttachCopyAndDelete) {
 
   TovImage* copy = nullptr;
   ASSERT_EQ(TovGetMask(img.get(), &copy), TOV_OK);
-  ImagePtr hold(copy);
+  TovImagePtr hold(copy);
   EXPECT_EQ(TovGetRowAddress(copy, 2)[4], 10 + 4 + 14);
 
   EXPECT_EQ(TovDeleteMask(img.get()), TOV_OK);
@@ -122,7 +122,7 @@ TEST(FlatForm, RoundTripKeepsEveryFieldAndTheMask) {
     auto block = Flatten(img.get());
     TovImage* back = nullptr;
     ASSERT_EQ(TovUnflattenImage(&back, block.data(), block.size()), TOV_OK) << bits;
-    ImagePtr hold(back);
+    TovImagePtr hold(back);
     EXPECT_EQ(std::memcmp(back, img.get(), offsetof(TovImage, mask)), 0);
     EXPECT_EQ(std::memcmp(TovGetRowAddress(back, 0), TovGetRowAddress(img.get(), 0), img->pixelBytes), 0);
     ASSERT_NE(back->mask, nullptr);

@@ -10,18 +10,18 @@
 #include "image_ptr.h"
 #include "tov/image.h"
 
-inline ImagePtr MakeImage(int32_t w, int32_t h, int32_t bits, int32_t model) {
+inline TovImagePtr MakeImage(int32_t w, int32_t h, int32_t bits, int32_t model) {
   TovImage* image = nullptr;
   TovCreateImage(&image, w, h, bits, 0, 0, model);
-  return ImagePtr(image);
+  return TovImagePtr(image);
 }
-inline ImagePtr MakeGray(int32_t w, int32_t h) { return MakeImage(w, h, 8, TOV_MODEL_GRAY); }
-inline ImagePtr MakeColor(int32_t w, int32_t h) { return MakeImage(w, h, 24, TOV_MODEL_TRUECOLOR); }
+inline TovImagePtr MakeGray(int32_t w, int32_t h) { return MakeImage(w, h, 8, TOV_MODEL_GRAY); }
+inline TovImagePtr MakeColor(int32_t w, int32_t h) { return MakeImage(w, h, 24, TOV_MODEL_TRUECOLOR); }
 
-inline ImagePtr Copy(const TovImage* image) {
+inline TovImagePtr Copy(const TovImage* image) {
   TovImage* copy = nullptr;
   TovCopyImage(image, &copy);
-  return ImagePtr(copy);
+  return TovImagePtr(copy);
 }
 
 // Bytes per pixel of 8- and 24-bit images.

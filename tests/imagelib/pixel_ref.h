@@ -23,8 +23,8 @@ inline void SetPx(TovImage* image, int32_t x, int32_t y, uint32_t v) {
 inline int32_t ModelOf(int32_t bits) { return bits == 24 ? TOV_MODEL_TRUECOLOR : TOV_MODEL_PALETTE; }
 
 // Random pixels (padding included) and, below 24 bits, a random palette.
-inline ImagePtr RandomImage(int32_t w, int32_t h, int32_t bits, uint32_t seed, int32_t model = 0) {
-  ImagePtr image = MakeImage(w, h, bits, model ? model : ModelOf(bits));
+inline TovImagePtr RandomImage(int32_t w, int32_t h, int32_t bits, uint32_t seed, int32_t model = 0) {
+  TovImagePtr image = MakeImage(w, h, bits, model ? model : ModelOf(bits));
   FillRandom(image.get(), seed);
   if (bits <= 8 && image->model == TOV_MODEL_PALETTE) {
     std::mt19937 gen(seed + 1);

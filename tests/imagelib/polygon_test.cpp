@@ -13,7 +13,7 @@ namespace {
 
 using Points = std::vector<std::pair<int, int>>;
 
-ImagePtr Mask(int w, int h) { return ImageMaker{}(w, h, 8, TOV_MODEL_GRAY); }
+TovImagePtr Mask(int w, int h) { return ImageMaker{}(w, h, 8, TOV_MODEL_GRAY); }
 
 void FillRect(TovImage* m, int x0, int y0, int x1, int y1, uint8_t v) {
   for (int y = y0; y <= y1; ++y)

@@ -30,7 +30,7 @@ int Index(const TovImage* img, int x, int y) {
   return (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4);
 }
 
-ImagePtr Reduce(const TovImage* src, int method, int32_t spec, int colors, const TovColor* palette = nullptr,
+TovImagePtr Reduce(const TovImage* src, int method, int32_t spec, int colors, const TovColor* palette = nullptr,
                 int* rc = nullptr, int w = 0, int h = 0, TovProgress* progress = nullptr) {
   TovImage* out = reinterpret_cast<TovImage*>(1);
   const TovReduceParams p{w, h, method, 1, spec, colors, palette};
@@ -39,7 +39,7 @@ ImagePtr Reduce(const TovImage* src, int method, int32_t spec, int colors, const
   if (status != TOV_OK) {
     EXPECT_EQ(out, nullptr);
   }
-  return ImagePtr(status == TOV_OK ? out : nullptr);
+  return TovImagePtr(status == TOV_OK ? out : nullptr);
 }
 
 // Colour rows (blue, green, red) of the source at the given size, as the reductions read them.
@@ -140,11 +140,11 @@ void ExpectIndices(const TovImage* img, const std::vector<std::vector<int>>& wan
 }
 
 TEST(ReduceColors, ColourCountDecidesTheDepthAndBadRequestsMakeNothing) {
-  ImagePtr src = MakeColor(5, 4);
+  TovImagePtr src = MakeColor(5, 4);
   FillRandom(src.get(), 1);
   TovColor pal[256] = {};
-  ImagePtr r16 = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, 16, pal);
-  ImagePtr r17 = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, 17, pal);
+  TovImagePtr r16 = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, 16, pal);
+  TovImagePtr r17 = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, 17, pal);
   ASSERT_TRUE(r16 && r17);
   EXPECT_EQ(r16->bitCount, 4);
   EXPECT_EQ(r17->bitCount, 8);
@@ -157,7 +157,7 @@ TEST(ReduceColors, ColourCountDecidesTheDepthAndBadRequestsMakeNothing) {
     const TovColor* palette;
     const TovImage* src;
   };
-  ImagePtr pal8 = MakeImage(5, 4, 8, TOV_MODEL_PALETTE);
+  TovImagePtr pal8 = MakeImage(5, 4, 8, TOV_MODEL_PALETTE);
   for (const Bad& b : {Bad{3, 0, 0, pal, src.get()}, Bad{3, 0, 257, pal, src.get()}, Bad{0, 0, 16, pal, src.get()},
                        Bad{4, 0, 16, pal, src.get()}, Bad{2, 0x080808, 256, pal, src.get()},
                        // Depth and method that do not fit: bytes into nibble rows, nibbles into bytes.
@@ -168,21 +168,21 @@ TEST(ReduceColors, ColourCountDecidesTheDepthAndBadRequestsMakeNothing) {
                        Bad{3, 0, 8, nullptr, src.get()}}) {
     int rc = 0;
     ProgressLog log;
-    ImagePtr out = Reduce(b.src, b.method, b.spec, b.colors, b.palette, &rc, 0, 0, log.get());
+    TovImagePtr out = Reduce(b.src, b.method, b.spec, b.colors, b.palette, &rc, 0, 0, log.get());
     EXPECT_EQ(rc, TOV_ERR_INVALID) << b.method << " " << b.spec << " " << b.colors;
     EXPECT_TRUE(log.calls.empty());
   }
   // Called directly, the fillers refuse a result of the wrong depth.
-  ImagePtr four = MakeImage(5, 4, 4, TOV_MODEL_PALETTE);
+  TovImagePtr four = MakeImage(5, 4, 4, TOV_MODEL_PALETTE);
   EXPECT_EQ(TovOrderedDitherToCube(nullptr, src.get(), four.get(), 6, 6, 6), TOV_ERR_INVALID);
   EXPECT_EQ(TovDiffuseTo332(nullptr, src.get(), four.get()), TOV_ERR_INVALID);
   EXPECT_EQ(TovDiffuseToPalette4(nullptr, src.get(), four.get(), 17, pal), TOV_ERR_INVALID);
 }
 
 TEST(ReduceColors, BlankIsIndexZeroWithABlackPalette) {
-  ImagePtr src = MakeColor(3, 3);
+  TovImagePtr src = MakeColor(3, 3);
   FillRandom(src.get(), 2);
-  ImagePtr out = Reduce(src.get(), TOV_REDUCE_BLANK, 0, 256);
+  TovImagePtr out = Reduce(src.get(), TOV_REDUCE_BLANK, 0, 256);
   ASSERT_TRUE(out);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(Index(out.get(), x, y), 0);
@@ -190,11 +190,11 @@ TEST(ReduceColors, BlankIsIndexZeroWithABlackPalette) {
 }
 
 TEST(OrderedDither, CubeLevelsFromTheMatrix) {
-  ImagePtr white = MakeColor(20, 18), black = MakeColor(20, 18);
+  TovImagePtr white = MakeColor(20, 18), black = MakeColor(20, 18);
   Fill(white.get(), 255);
   Fill(black.get(), 0);
-  ImagePtr w = Reduce(white.get(), TOV_REDUCE_ORDERED, 0x060606, 256);
-  ImagePtr b = Reduce(black.get(), TOV_REDUCE_ORDERED, 0x060606, 256);
+  TovImagePtr w = Reduce(white.get(), TOV_REDUCE_ORDERED, 0x060606, 256);
+  TovImagePtr b = Reduce(black.get(), TOV_REDUCE_ORDERED, 0x060606, 256);
   for (int y = 0; y < 18; ++y)
     for (int x = 0; x < 20; ++x) {
       EXPECT_EQ(Index(w.get(), x, y), 215);
@@ -203,10 +203,10 @@ TEST(OrderedDither, CubeLevelsFromTheMatrix) {
   EXPECT_EQ(w->palette[215].red, 255);
   EXPECT_EQ(w->palette[215].blue, 255);
 
-  ImagePtr src = MakeColor(21, 19);
+  TovImagePtr src = MakeColor(21, 19);
   FillRandom(src.get(), 3);
   for (int32_t spec : {0x060606, 0x080804, 0x000302, 0x010101}) {
-    ImagePtr out = Reduce(src.get(), TOV_REDUCE_ORDERED, spec, 256);
+    TovImagePtr out = Reduce(src.get(), TOV_REDUCE_ORDERED, spec, 256);
     ASSERT_TRUE(out);
     int L[3] = {(spec >> 16) & 0xFF, (spec >> 8) & 0xFF, spec & 0xFF};
     for (int& l : L) l = l ? l : 1;
@@ -226,7 +226,7 @@ TEST(OrderedDither, CubeLevelsFromTheMatrix) {
 }
 
 TEST(DiffuseToPalette, MatchesTheCachedSearchRule) {
-  ImagePtr src = MakeColor(31, 17);
+  TovImagePtr src = MakeColor(31, 17);
   FillRandom(src.get(), 4);
   TovColor pal[256];
   for (int i = 0; i < 256; ++i)
@@ -237,7 +237,7 @@ TEST(DiffuseToPalette, MatchesTheCachedSearchRule) {
     bool gamma;
   };
   for (const Case& c : {Case{256, false}, Case{40, false}, Case{16, false}, Case{8, true}, Case{5, false}}) {
-    ImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, c.colors, pal);
+    TovImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, c.colors, pal);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->bitCount, c.colors <= 16 ? 4 : 8);
     const auto want = ReferenceDiffuse(ColorRows(src.get(), 31, 17), pal, CachedSearch(pal, c.colors), c.gamma);
@@ -248,12 +248,12 @@ TEST(DiffuseToPalette, MatchesTheCachedSearchRule) {
 
 TEST(DiffuseToPalette, FullCacheFallsBackToFullSearches) {
   // Every 6-6-5 key about once: more keys than the probing can place.
-  ImagePtr src = MakeColor(1024, 600);
+  TovImagePtr src = MakeColor(1024, 600);
   FillRandom(src.get(), 11);
   TovColor pal[256];
   for (int i = 0; i < 256; ++i)
     pal[i] = {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 11), static_cast<uint8_t>(i * 13)};
-  ImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, 256, pal);
+  TovImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, 256, pal);
   bool exhausted = false;
   const auto want = ReferenceDiffuse(ColorRows(src.get(), 1024, 600), pal, SlotCache(pal, 256, &exhausted), false);
   EXPECT_TRUE(exhausted);
@@ -263,23 +263,23 @@ TEST(DiffuseToPalette, FullCacheFallsBackToFullSearches) {
 TEST(DiffuseToPalette, ColoursDifferingInDroppedBitsShareAnIndex) {
   // (0, 0, 0) fits entry 0 exactly; (3, 3, 7) alone would be entry 1, but has the same key.
   const TovColor pal[2] = {{0, 0, 0}, {7, 3, 3}};
-  ImagePtr src = MakeColor(2, 1);
+  TovImagePtr src = MakeColor(2, 1);
   TovSetPixel(src.get(), 1, 0, 0, {7, 3, 3});
-  ImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, 2, pal);
+  TovImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, 0, 2, pal);
   EXPECT_EQ(Index(out.get(), 0, 0), 0);
   EXPECT_EQ(Index(out.get(), 1, 0), 0);
-  ImagePtr alone = MakeColor(1, 1);
+  TovImagePtr alone = MakeColor(1, 1);
   TovSetPixel(alone.get(), 0, 0, 0, {7, 3, 3});
-  ImagePtr one = Reduce(alone.get(), TOV_REDUCE_DIFFUSE, 0, 2, pal);
+  TovImagePtr one = Reduce(alone.get(), TOV_REDUCE_DIFFUSE, 0, 2, pal);
   EXPECT_EQ(Index(one.get(), 0, 0), 1);
 }
 
 TEST(DiffuseFixed, Palette332CornersAndCubes) {
-  ImagePtr src = MakeColor(19, 13);
+  TovImagePtr src = MakeColor(19, 13);
   FillRandom(src.get(), 5);
   const auto rows = ColorRows(src.get(), 19, 13);
 
-  ImagePtr p332 = Reduce(src.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_332, 256);
+  TovImagePtr p332 = Reduce(src.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_332, 256);
   ASSERT_TRUE(p332);
   TovColor pal332[256];
   for (int i = 0; i < 256; ++i)
@@ -291,7 +291,7 @@ TEST(DiffuseFixed, Palette332CornersAndCubes) {
                                  false),
                 "332");
 
-  ImagePtr corners = Reduce(src.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_CORNERS, 16);
+  TovImagePtr corners = Reduce(src.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_CORNERS, 16);
   ASSERT_TRUE(corners);
   EXPECT_EQ(corners->bitCount, 4);
   ExpectIndices(corners.get(),
@@ -303,7 +303,7 @@ TEST(DiffuseFixed, Palette332CornersAndCubes) {
 
   for (auto [spec, L] : {std::pair{TOV_PALSPEC_CUBE595, std::array{5, 9, 5}}, std::pair{TOV_PALSPEC_CUBE666, std::array{6, 6, 6}},
                          std::pair{TOV_PALSPEC_CUBE676, std::array{6, 7, 6}}}) {
-    ImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, spec, 100);
+    TovImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, spec, 100);
     ASSERT_TRUE(out);
     TovColor cube[256];
     TovMakeCubePalette(cube, L[0], L[1], L[2]);
@@ -314,9 +314,9 @@ TEST(DiffuseFixed, Palette332CornersAndCubes) {
 }
 
 TEST(DiffuseFixed, GreyToCornersIsBlackAndWhiteAtTheGammaLevel) {
-  ImagePtr grey = MakeColor(100, 100);
+  TovImagePtr grey = MakeColor(100, 100);
   Fill(grey.get(), 128);
-  ImagePtr out = Reduce(grey.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_CORNERS, 8);
+  TovImagePtr out = Reduce(grey.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_CORNERS, 8);
   int whites = 0;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) {
@@ -328,7 +328,7 @@ TEST(DiffuseFixed, GreyToCornersIsBlackAndWhiteAtTheGammaLevel) {
 }
 
 TEST(DiffuseSource, MedianCutForTrueColourAndTheOwnPaletteOtherwise) {
-  ImagePtr src = MakeColor(24, 16);
+  TovImagePtr src = MakeColor(24, 16);
   FillRandom(src.get(), 6);
   uint32_t* hist = nullptr;
   TovColorHistogram(src.get(), &hist);
@@ -336,66 +336,66 @@ TEST(DiffuseSource, MedianCutForTrueColourAndTheOwnPaletteOtherwise) {
   int n = 64;
   TovMedianCut(hist, &n, mc);
   TovDeleteHistogram(hist);
-  ImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_SOURCE, 64);
+  TovImagePtr out = Reduce(src.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_SOURCE, 64);
   ASSERT_TRUE(out);
   EXPECT_EQ(std::memcmp(out->palette, mc, sizeof(TovColor) * static_cast<size_t>(n)), 0);
   ExpectIndices(out.get(), ReferenceDiffuse(ColorRows(src.get(), 24, 16), mc, CachedSearch(mc, n), false), "source");
 
   // A palette source keeps its own palette; resized to half width through the resampler.
-  ImagePtr pal8 = MakeImage(24, 16, 8, TOV_MODEL_PALETTE);
+  TovImagePtr pal8 = MakeImage(24, 16, 8, TOV_MODEL_PALETTE);
   FillRandom(pal8.get(), 7);
   TovColor own[256];
   for (int i = 0; i < 256; ++i) own[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)};
   TovSetPalette(pal8.get(), 0, 256, own);
-  ImagePtr half = Reduce(pal8.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_SOURCE, 256, nullptr, nullptr, 12, 0);
+  TovImagePtr half = Reduce(pal8.get(), TOV_REDUCE_DIFFUSE, TOV_PALSPEC_SOURCE, 256, nullptr, nullptr, 12, 0);
   ASSERT_TRUE(half);
   EXPECT_EQ(half->width, 12);
   ExpectIndices(half.get(), ReferenceDiffuse(ColorRows(pal8.get(), 12, 16), own, CachedSearch(own, 256), false), "own");
 }
 
 TEST(ReduceColors, ProgressAndCancel) {
-  ImagePtr src = MakeColor(6, 5);
+  TovImagePtr src = MakeColor(6, 5);
   FillRandom(src.get(), 8);
   for (int method : {1, 2, 3}) {
     ProgressLog log;
-    ImagePtr out = Reduce(src.get(), method, method == 2 ? 0x060606 : TOV_PALSPEC_SOURCE, 256, nullptr, nullptr, 0, 0,
+    TovImagePtr out = Reduce(src.get(), method, method == 2 ? 0x060606 : TOV_PALSPEC_SOURCE, 256, nullptr, nullptr, 0, 0,
                           log.get());
     ASSERT_TRUE(out);
     EXPECT_TRUE(log.RowsThenEnd(method == 1 ? 0 : 5)) << method;
   }
   ProgressLog cancel(2);
   int rc = 0;
-  ImagePtr none = Reduce(src.get(), 3, TOV_PALSPEC_332, 256, nullptr, &rc, 0, 0, cancel.get());
+  TovImagePtr none = Reduce(src.get(), 3, TOV_PALSPEC_332, 256, nullptr, &rc, 0, 0, cancel.get());
   EXPECT_EQ(rc, TOV_ERR_CANCELLED);
   EXPECT_EQ(cancel.calls.size(), 3u);
   EXPECT_EQ(cancel.calls.back(), std::make_pair(0u, 0u));
 }
 
 TEST(Conversions, ExpandExtractAndTrueColour) {
-  ImagePtr bw = MakeImage(10, 2, 1, TOV_MODEL_PALETTE);
+  TovImagePtr bw = MakeImage(10, 2, 1, TOV_MODEL_PALETTE);
   const TovColor two[2] = {{1, 2, 3}, {200, 100, 50}};
   TovSetPalette(bw.get(), 0, 2, two);
   TovGetRowAddress(bw.get(), 1)[0] = 0xA0;
   TovGetRowAddress(bw.get(), 1)[1] = 0x40;
   TovImage* out = nullptr;
   ASSERT_EQ(TovExpandTo8Bit(nullptr, &out, bw.get()), TOV_OK);
-  ImagePtr e(out);
+  TovImagePtr e(out);
   EXPECT_EQ(e->bitCount, 8);
   EXPECT_EQ(e->model, TOV_MODEL_PALETTE);
   const int want[10] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
   for (int x = 0; x < 10; ++x) EXPECT_EQ(At(e.get(), x, 1), want[x]);
   EXPECT_EQ(e->palette[1].red, 50);
 
-  ImagePtr nib = MakeImage(3, 1, 4, TOV_MODEL_GRAY);
+  TovImagePtr nib = MakeImage(3, 1, 4, TOV_MODEL_GRAY);
   TovGetRowAddress(nib.get(), 0)[0] = 0x5C;
   TovGetRowAddress(nib.get(), 0)[1] = 0x7F;
   ASSERT_EQ(TovExpandTo8Bit(nullptr, &out, nib.get()), TOV_OK);
-  ImagePtr e4(out);
+  TovImagePtr e4(out);
   EXPECT_EQ(At(e4.get(), 0, 0), 5);
   EXPECT_EQ(At(e4.get(), 1, 0), 12);
   EXPECT_EQ(At(e4.get(), 2, 0), 7);
   EXPECT_EQ(e4->palette[12].green, 204);
-  ImagePtr rgb = MakeColor(3, 2);
+  TovImagePtr rgb = MakeColor(3, 2);
   EXPECT_EQ(TovExpandTo8Bit(nullptr, &out, rgb.get()), TOV_ERR_UNSUPPORTED);
   EXPECT_EQ(out, nullptr);
 
@@ -403,16 +403,16 @@ TEST(Conversions, ExpandExtractAndTrueColour) {
   for (int x = 0; x < 3; ++x) At(rgb.get(), x, 0, 2) = At(rgb.get(), x, 1, 2) = 255;  // pure red
   for (auto [channel, value] : {std::pair{0, 255}, std::pair{1, 0}, std::pair{2, 0}, std::pair{9, 0}}) {
     ASSERT_EQ(TovExtractChannel(nullptr, rgb.get(), &out, channel), TOV_OK);
-    ImagePtr c(out);
+    TovImagePtr c(out);
     EXPECT_EQ(c->model, TOV_MODEL_GRAY);
     for (int x = 0; x < 3; ++x) EXPECT_EQ(At(c.get(), x, 1), value) << channel;
   }
 
-  ImagePtr pal = MakeImage(8, 6, 8, TOV_MODEL_PALETTE);
+  TovImagePtr pal = MakeImage(8, 6, 8, TOV_MODEL_PALETTE);
   FillRandom(pal.get(), 9);
   for (auto [w, h] : {std::pair{0, 0}, std::pair{5, 9}}) {
     ASSERT_EQ(TovConvertToTrueColor(nullptr, pal.get(), &out, w, h), TOV_OK);
-    ImagePtr t(out);
+    TovImagePtr t(out);
     const auto rows = ColorRows(pal.get(), w ? w : 8, h ? h : 6);
     for (int y = 0; y < t->height; ++y)
       EXPECT_EQ(std::memcmp(TovGetRowAddress(t.get(), y), rows[y].data(), rows[y].size()), 0);

@@ -60,11 +60,11 @@ std::vector<uint8_t> RowBytesOf(const TovImage* image, int64_t y, int mode) {
   return row;
 }
 
-ImagePtr Resize(const TovImage* image, int w, int h, bool smooth, int* rc = nullptr, TovProgress* p = nullptr) {
+TovImagePtr Resize(const TovImage* image, int w, int h, bool smooth, int* rc = nullptr, TovProgress* p = nullptr) {
   TovImage* out = reinterpret_cast<TovImage*>(1);
   const int status = smooth ? TovResizeImageSmooth(p, image, &out, w, h) : TovResizeImage(p, image, &out, w, h);
   if (rc) *rc = status;
-  if (status == TOV_OK) return ImagePtr(out);
+  if (status == TOV_OK) return TovImagePtr(out);
   EXPECT_EQ(out, nullptr) << "a failure leaves no result";
   return nullptr;
 }
@@ -75,9 +75,9 @@ TEST(ResizeImage, NearestColumnsRoundUp) {
     std::vector<int> cols;
   } cases[] = {{2, 5, {0, 1, 1, 1, 1}}, {4, 4, {0, 1, 2, 3}}, {10, 3, {0, 3, 6}}, {1, 3, {0, 0, 0}}, {7, 1, {0}}};
   for (const Case& c : cases) {
-    ImagePtr image = MakeGray(c.src, 1);
+    TovImagePtr image = MakeGray(c.src, 1);
     for (int x = 0; x < c.src; ++x) At(image.get(), x, 0) = static_cast<uint8_t>(x * 10);
-    ImagePtr out = Resize(image.get(), c.dst, 1, false);
+    TovImagePtr out = Resize(image.get(), c.dst, 1, false);
     ASSERT_TRUE(out);
     for (int j = 0; j < c.dst; ++j) EXPECT_EQ(At(out.get(), j, 0), c.cols[j] * 10) << c.src << "->" << c.dst;
   }
@@ -88,15 +88,15 @@ TEST(ResizeImage, EveryDepthSamplesTheNearestPixel) {
   for (const auto& [bits, model] : {std::pair{1, TOV_MODEL_BW}, std::pair{1, TOV_MODEL_PALETTE},
                                     std::pair{4, TOV_MODEL_GRAY}, std::pair{4, TOV_MODEL_PALETTE},
                                     std::pair{8, TOV_MODEL_PALETTE}, std::pair{24, TOV_MODEL_TRUECOLOR}}) {
-    ImagePtr image = RandomImage(13, 11, bits, 100 + bits, model);
+    TovImagePtr image = RandomImage(13, 11, bits, 100 + bits, model);
     image->yResolution = 3780;
     for (const auto& [w, h] : sizes) {
-      ImagePtr out = Resize(image.get(), w, h, false);
+      TovImagePtr out = Resize(image.get(), w, h, false);
       ASSERT_TRUE(out);
       EXPECT_EQ(out->model, model);
       EXPECT_EQ(out->yResolution, 3780);
       // Reference built pixel by pixel on a zeroed image: padding must stay zero as well.
-      ImagePtr ref = MakeImage(w, h, bits, model);
+      TovImagePtr ref = MakeImage(w, h, bits, model);
       const auto cols = NearestMap(13, w), rows = NearestMap(11, h);
       for (int i = 0; i < h; ++i)
         for (int j = 0; j < w; ++j)
@@ -112,9 +112,9 @@ TEST(ResizeImage, EveryDepthSamplesTheNearestPixel) {
 }
 
 TEST(ResizeImage, ProgressCancelAndBadSizes) {
-  ImagePtr image = RandomImage(8, 8, 8, 1);
+  TovImagePtr image = RandomImage(8, 8, 8, 1);
   ProgressLog log;
-  ImagePtr out = Resize(image.get(), 5, 6, false, nullptr, log.get());
+  TovImagePtr out = Resize(image.get(), 5, 6, false, nullptr, log.get());
   EXPECT_TRUE(log.RowsThenEnd(6));
 
   ProgressLog cancel(3);
@@ -132,17 +132,17 @@ TEST(ResizeImage, ProgressCancelAndBadSizes) {
 }
 
 TEST(ResizeImageSmooth, EnlargesARampBetweenTwoPixels) {
-  ImagePtr image = MakeGray(2, 1);
+  TovImagePtr image = MakeGray(2, 1);
   At(image.get(), 1, 0) = 255;
-  ImagePtr out = Resize(image.get(), 4, 1, true);
+  TovImagePtr out = Resize(image.get(), 4, 1, true);
   ASSERT_TRUE(out);
   const int expected[] = {0, 63, 127, 191};
   for (int j = 0; j < 4; ++j) EXPECT_EQ(At(out.get(), j, 0), expected[j]);
 }
 
 TEST(ResizeImageSmooth, OneSourceRowGivesEqualRows) {
-  ImagePtr image = RandomImage(7, 1, 24, 4);
-  ImagePtr out = Resize(image.get(), 5, 3, true);
+  TovImagePtr image = RandomImage(7, 1, 24, 4);
+  TovImagePtr out = Resize(image.get(), 5, 3, true);
   ASSERT_TRUE(out);
   for (int y = 1; y < 3; ++y)
     EXPECT_TRUE(std::equal(TovGetRowAddress(out.get(), 0), TovGetRowAddress(out.get(), 0) + 15,
@@ -152,9 +152,9 @@ TEST(ResizeImageSmooth, OneSourceRowGivesEqualRows) {
 TEST(ResizeImageSmooth, MatchesTheBilinearRule) {
   const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {40, 37}, {23, 71}, {64, 2}, {19, 19}, {3, 90}};
   for (const int bits : {8, 24}) {
-    ImagePtr image = RandomImage(19, 17, bits, 40 + bits, bits == 8 ? TOV_MODEL_GRAY : TOV_MODEL_TRUECOLOR);
+    TovImagePtr image = RandomImage(19, 17, bits, 40 + bits, bits == 8 ? TOV_MODEL_GRAY : TOV_MODEL_TRUECOLOR);
     for (const auto& [w, h] : sizes) {
-      ImagePtr out = Resize(image.get(), w, h, true);
+      TovImagePtr out = Resize(image.get(), w, h, true);
       ASSERT_TRUE(out);
       const int C = bits / 8;
       const auto ref = BlendReference(19, 17, w, h, C, [&](int64_t y) { return RowBytesOf(image.get(), y, 0); });
@@ -169,14 +169,14 @@ TEST(ResizeImageSmooth, MatchesTheBilinearRule) {
 TEST(ResizeImageSmooth, RefusesOtherImagesWithoutProgress) {
   for (const auto& [bits, model] : {std::pair{4, TOV_MODEL_GRAY}, std::pair{8, TOV_MODEL_PALETTE},
                                     std::pair{1, TOV_MODEL_BW}}) {
-    ImagePtr image = MakeImage(4, 4, bits, model);
+    TovImagePtr image = MakeImage(4, 4, bits, model);
     ProgressLog log;
     int rc = 0;
     EXPECT_FALSE(Resize(image.get(), 8, 8, true, &rc, log.get()));
     EXPECT_EQ(rc, TOV_ERR_UNSUPPORTED);
     EXPECT_TRUE(log.calls.empty());
   }
-  ImagePtr gray = MakeGray(4, 4);
+  TovImagePtr gray = MakeGray(4, 4);
   int rc = 0;
   EXPECT_FALSE(Resize(gray.get(), 0, 8, true, &rc));
   EXPECT_EQ(rc, TOV_ERR_INVALID);
@@ -214,7 +214,7 @@ TEST(Resampler, TablesFollowTheFixedPointSteps) {
 TEST(Resampler, RowsOfAnyImageAsGreyOrColour) {
   for (const auto& [bits, model] : {std::pair{1, TOV_MODEL_BW}, std::pair{4, TOV_MODEL_PALETTE},
                                     std::pair{8, TOV_MODEL_GRAY}, std::pair{24, TOV_MODEL_TRUECOLOR}}) {
-    ImagePtr image = RandomImage(11, 9, bits, 60 + bits, model);
+    TovImagePtr image = RandomImage(11, 9, bits, 60 + bits, model);
     TovResampler r;
     ASSERT_EQ(TovInitResampler(11, 9, 26, 4, &r), TOV_OK);
     for (const int form : {TOV_RESAMPLE_GRAY, TOV_RESAMPLE_COLOR}) {
@@ -236,7 +236,7 @@ TEST(Resampler, RowsOfAnyImageAsGreyOrColour) {
     TovFreeResampler(&r);
   }
   // A resampler made for a narrower source would overflow its row buffers.
-  ImagePtr wide = MakeGray(20, 2);
+  TovImagePtr wide = MakeGray(20, 2);
   TovResampler r;
   ASSERT_EQ(TovInitResampler(10, 2, 5, 1, &r), TOV_OK);
   std::vector<uint8_t> row(5);
@@ -247,18 +247,55 @@ TEST(Resampler, RowsOfAnyImageAsGreyOrColour) {
 // Rows wider than 2^19 pixels: the 12-bit positions of such rows overflow 32 bits.
 TEST(ResizeImage, WideRowsKeepExactPositions) {
   constexpr int kWide = 700000;
-  ImagePtr image = MakeGray(kWide, 2);
+  TovImagePtr image = MakeGray(kWide, 2);
   for (int x = 0; x < kWide; ++x) At(image.get(), x, 1) = static_cast<uint8_t>(x * 7 + x / 256);
-  ImagePtr out = Resize(image.get(), 1001, 2, false);
+  TovImagePtr out = Resize(image.get(), 1001, 2, false);
   ASSERT_TRUE(out);
   const auto cols = NearestMap(kWide, 1001);
   for (int j = 0; j < 1001; ++j) ASSERT_EQ(At(out.get(), j, 1), At(image.get(), static_cast<int>(cols[j]), 1));
   EXPECT_GT(cols.back(), 1 << 19);
 
-  ImagePtr smooth = Resize(image.get(), 997, 1, true);
+  TovImagePtr smooth = Resize(image.get(), 997, 1, true);
   ASSERT_TRUE(smooth);
   const auto ref = BlendReference(kWide, 2, 997, 1, 1, [&](int64_t y) { return RowBytesOf(image.get(), y, 0); });
   EXPECT_TRUE(std::equal(ref.begin(), ref.end(), TovGetRowAddress(smooth.get(), 0)));
+}
+
+}  // namespace
+
+namespace {
+
+// The row blend for every difference of two bytes and every row weight: a 2-row source of equal
+// columns enlarged to 4096 rows gives row i = a + (d * i >> 12), weight i.
+TEST(ResizeImageSmooth, RowBlendForEveryDifferenceAndWeight) {
+  for (int d = -255; d <= 255; ++d) {
+    const int a = d < 0 ? 255 : 0;
+    TovImagePtr image = MakeColor(32, 2);
+    Fill(image.get(), static_cast<uint8_t>(a));
+    std::fill_n(TovGetRowAddress(image.get(), 1), 96, static_cast<uint8_t>(a + d));
+    TovImagePtr out = Resize(image.get(), 32, 4096, true);
+    ASSERT_TRUE(out);
+    for (int i = 0; i < 4096; ++i) {
+      const uint8_t* row = TovGetRowAddress(out.get(), i);
+      const auto expected = static_cast<uint8_t>(a + ((d * i) >> 12));
+      ASSERT_TRUE(std::all_of(row, row + 96, [&](uint8_t v) { return v == expected; })) << d << " row " << i;
+    }
+  }
+}
+
+// Wide random rows, so that the column blend runs many blocks of pixels, up to both row ends.
+TEST(ResizeImageSmooth, WideRowsMatchTheBilinearRule) {
+  const int sizes[][4] = {{257, 3, 1000, 2}, {333, 5, 100, 3}, {64, 2, 63, 2}, {1200, 2, 1201, 3}};
+  for (const auto& s : sizes) {
+    TovImagePtr image = RandomImage(s[0], s[1], 24, static_cast<uint32_t>(s[0]), TOV_MODEL_TRUECOLOR);
+    TovImagePtr out = Resize(image.get(), s[2], s[3], true);
+    ASSERT_TRUE(out);
+    const auto ref = BlendReference(s[0], s[1], s[2], s[3], 3, [&](int64_t y) { return RowBytesOf(image.get(), y, 0); });
+    for (int i = 0; i < s[3]; ++i)
+      ASSERT_TRUE(std::equal(ref.begin() + static_cast<ptrdiff_t>(i) * s[2] * 3,
+                             ref.begin() + static_cast<ptrdiff_t>(i + 1) * s[2] * 3, TovGetRowAddress(out.get(), i)))
+          << s[0] << " -> " << s[2] << " row " << i;
+  }
 }
 
 }  // namespace

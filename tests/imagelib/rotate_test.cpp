@@ -15,11 +15,11 @@ namespace {
 constexpr std::pair<int, int> kKinds[] = {
     {1, TOV_MODEL_BW}, {4, TOV_MODEL_PALETTE}, {8, TOV_MODEL_GRAY}, {24, TOV_MODEL_TRUECOLOR}};
 
-ImagePtr Rotate(const TovImage* image, int angle, TovColor bg = {}, int* rc = nullptr, TovProgress* p = nullptr) {
+TovImagePtr Rotate(const TovImage* image, int angle, TovColor bg = {}, int* rc = nullptr, TovProgress* p = nullptr) {
   TovImage* out = reinterpret_cast<TovImage*>(1);
   const int status = TovRotateImage(p, image, &out, angle, bg);
   if (rc) *rc = status;
-  if (status == TOV_OK) return ImagePtr(out);
+  if (status == TOV_OK) return TovImagePtr(out);
   EXPECT_EQ(out, nullptr);
   return nullptr;
 }
@@ -28,7 +28,7 @@ ImagePtr Rotate(const TovImage* image, int angle, TovColor bg = {}, int* rc = nu
 int64_t CosT(int i) { return static_cast<int64_t>(10000 * std::cos(i * M_PI / 1800) + (i == 600 ? 1e-9 : 0)); }
 
 // The free turn by the rule: bounds from the turned corners, each pixel mapped back.
-ImagePtr FreeTurnReference(const TovImage* image, int angle, TovColor bg) {
+TovImagePtr FreeTurnReference(const TovImage* image, int angle, TovColor bg) {
   int a = angle;
   while (a < 0) a += 3600;
   a %= 3600;
@@ -45,7 +45,7 @@ ImagePtr FreeTurnReference(const TovImage* image, int angle, TovColor bg) {
   }
   const int64_t left = (minX - 4095) >> 12, right = (maxX + 4095) >> 12;
   const int64_t bottom = (minY - 4095) >> 12, top = (maxY + 4095) >> 12;
-  ImagePtr out = MakeImage(static_cast<int>(right - left), static_cast<int>(top - bottom), image->bitCount,
+  TovImagePtr out = MakeImage(static_cast<int>(right - left), static_cast<int>(top - bottom), image->bitCount,
                            image->model);
   const uint32_t bgValue =
       image->bitCount == 24 ? uint32_t{bg.red} << 16 | uint32_t{bg.green} << 8 | bg.blue
@@ -61,19 +61,19 @@ ImagePtr FreeTurnReference(const TovImage* image, int angle, TovColor bg) {
 }
 
 TEST(RotateImage, QuarterTurnsMovePixelsExactly) {
-  ImagePtr small = MakeGray(3, 2);
+  TovImagePtr small = MakeGray(3, 2);
   At(small.get(), 0, 1) = 7;
-  ImagePtr turned = Rotate(small.get(), 900);
+  TovImagePtr turned = Rotate(small.get(), 900);
   ASSERT_EQ(turned->width, 2);
   ASSERT_EQ(turned->height, 3);
   EXPECT_EQ(At(turned.get(), 0, 0), 7);  // source (0, 1) lands at (0, 0)
 
   for (const auto& [bits, model] : kKinds)
     for (const auto& [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{13, 37}, std::pair{40, 9}}) {
-      ImagePtr image = RandomImage(w, h, bits, 600 + bits + w, model);
+      TovImagePtr image = RandomImage(w, h, bits, 600 + bits + w, model);
       for (const int angle : {900, 2700, -900, -2700 - 3600}) {
         ProgressLog log;
-        ImagePtr out = Rotate(image.get(), angle, {}, nullptr, log.get());
+        TovImagePtr out = Rotate(image.get(), angle, {}, nullptr, log.get());
         ASSERT_TRUE(out);
         ASSERT_EQ(out->width, h);
         ASSERT_EQ(out->height, w);
@@ -92,12 +92,12 @@ TEST(RotateImage, QuarterTurnsMovePixelsExactly) {
 
 TEST(RotateImage, HalfTurnIsFlipThenMirror) {
   for (const auto& [bits, model] : kKinds) {
-    ImagePtr image = RandomImage(11, 6, bits, 700 + bits, model);
-    ImagePtr ref = Copy(image.get());
+    TovImagePtr image = RandomImage(11, 6, bits, 700 + bits, model);
+    TovImagePtr ref = Copy(image.get());
     TovFlipImage(nullptr, ref.get());
     TovMirrorImage(nullptr, ref.get());
     ProgressLog log;
-    ImagePtr out = Rotate(image.get(), 1800, {}, nullptr, log.get());
+    TovImagePtr out = Rotate(image.get(), 1800, {}, nullptr, log.get());
     ASSERT_TRUE(out);
     EXPECT_TRUE(SamePixels(out.get(), ref.get())) << bits;
     EXPECT_TRUE(log.RowsThenEnd(6));  // the mirror's rows and one closing call
@@ -105,9 +105,9 @@ TEST(RotateImage, HalfTurnIsFlipThenMirror) {
 }
 
 TEST(RotateImage, AngleZeroAddsABackgroundColumnAndRow) {
-  ImagePtr image = RandomImage(5, 4, 24, 3);
+  TovImagePtr image = RandomImage(5, 4, 24, 3);
   for (const int angle : {0, 3600, -7200}) {
-    ImagePtr out = Rotate(image.get(), angle, {1, 2, 3});
+    TovImagePtr out = Rotate(image.get(), angle, {1, 2, 3});
     ASSERT_EQ(out->width, 6);
     ASSERT_EQ(out->height, 5);
     for (int y = 0; y < 5; ++y)
@@ -119,12 +119,12 @@ TEST(RotateImage, AngleZeroAddsABackgroundColumnAndRow) {
 TEST(RotateImage, FreeAnglesMapEachPixelBack) {
   for (const auto& [bits, model] : kKinds)
     for (const int angle : {1, 170, 450, 899, 901, 1234, 1799, 2222, 2701, 3599, -17, 12345}) {
-      ImagePtr image = RandomImage(17, 11, bits, 800 + angle, model);
+      TovImagePtr image = RandomImage(17, 11, bits, 800 + angle, model);
       const TovColor bg{200, 10, 90};
       ProgressLog log;
-      ImagePtr out = Rotate(image.get(), angle, bg, nullptr, log.get());
+      TovImagePtr out = Rotate(image.get(), angle, bg, nullptr, log.get());
       ASSERT_TRUE(out);
-      ImagePtr ref = FreeTurnReference(image.get(), angle, bg);
+      TovImagePtr ref = FreeTurnReference(image.get(), angle, bg);
       ASSERT_EQ(out->width, ref->width) << angle;
       ASSERT_EQ(out->height, ref->height) << angle;
       EXPECT_TRUE(SamePixelValues(out.get(), ref.get())) << bits << " bits angle " << angle;
@@ -136,8 +136,8 @@ TEST(RotateImage, FreeAnglesMapEachPixelBack) {
 }
 
 TEST(RotateImage, FortyFiveDegreesOfASquare) {
-  ImagePtr image = MakeImage(100, 100, 1, TOV_MODEL_BW);
-  ImagePtr out = Rotate(image.get(), 450, {255, 255, 255});
+  TovImagePtr image = MakeImage(100, 100, 1, TOV_MODEL_BW);
+  TovImagePtr out = Rotate(image.get(), 450, {255, 255, 255});
   ASSERT_EQ(out->width, 143);
   ASSERT_EQ(out->height, 143);
   // The black square turned on a white background: white corners, black middle.
@@ -147,24 +147,24 @@ TEST(RotateImage, FortyFiveDegreesOfASquare) {
 }
 
 TEST(RotateImage, BackgroundIsTheFirstNearestPaletteEntry) {
-  ImagePtr image = MakeImage(4, 4, 8, TOV_MODEL_PALETTE);
+  TovImagePtr image = MakeImage(4, 4, 8, TOV_MODEL_PALETTE);
   TovColor palette[256] = {};
   for (auto& c : palette) c = {0, 0, 255};
   palette[0] = {9, 9, 9};
   palette[40] = palette[41] = {0, 250, 0};
   TovSetPalette(image.get(), 0, 256, palette);
   std::memset(TovGetRowAddress(image.get(), 0), 0, static_cast<size_t>(image->pixelBytes));
-  ImagePtr out = Rotate(image.get(), 300, {0, 255, 0});
+  TovImagePtr out = Rotate(image.get(), 300, {0, 255, 0});
   EXPECT_EQ(Px(out.get(), 0, 0), 40u);
 
-  ImagePtr gray = MakeImage(4, 4, 8, TOV_MODEL_GRAY);
-  ImagePtr grayOut = Rotate(gray.get(), 300, {100, 100, 100});
+  TovImagePtr gray = MakeImage(4, 4, 8, TOV_MODEL_GRAY);
+  TovImagePtr grayOut = Rotate(gray.get(), 300, {100, 100, 100});
   EXPECT_EQ(Px(grayOut.get(), 0, 0), 100u);
   EXPECT_EQ(std::memcmp(grayOut->palette, gray->palette, sizeof gray->palette), 0);  // the ramp
 }
 
 TEST(RotateImage, CancelDeletesTheResult) {
-  ImagePtr image = RandomImage(20, 20, 8, 1);
+  TovImagePtr image = RandomImage(20, 20, 8, 1);
   for (const int angle : {900, 1800, 450}) {
     ProgressLog cancel(3);
     int rc = 0;
@@ -178,9 +178,9 @@ TEST(RotateImage, CancelDeletesTheResult) {
 // A row wider than 2^19 pixels: its turned corners overflow 32-bit fixed point.
 TEST(RotateImage, WideRowsKeepExactPositions) {
   constexpr int kWide = 600000;
-  ImagePtr image = MakeGray(kWide, 1);
+  TovImagePtr image = MakeGray(kWide, 1);
   for (int x = 0; x < kWide; ++x) At(image.get(), x, 0) = static_cast<uint8_t>(x ^ (x >> 9));
-  ImagePtr out = Rotate(image.get(), 0, {50, 50, 50});
+  TovImagePtr out = Rotate(image.get(), 0, {50, 50, 50});
   ASSERT_TRUE(out);
   ASSERT_EQ(out->width, kWide + 1);
   ASSERT_EQ(out->height, 2);

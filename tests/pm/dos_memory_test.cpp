@@ -19,18 +19,23 @@ TEST(Memory, CommittedBlocksAreZeroedAndWritable) {
   EXPECT_EQ(DosFreeMem(p), ERROR_INVALID_ADDRESS);
 }
 
+// Private and shared (a sealed memory file) alike.
 TEST(Memory, ReservedPagesCommitOnRequest) {
-  PVOID p = nullptr;
-  ASSERT_EQ(DosAllocMem(&p, 3 * 4096, PAG_READ | PAG_WRITE), NO_ERROR);
-  auto* b = static_cast<uint8_t*>(p);
-  ASSERT_EQ(DosSetMem(b + 4096, 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
-  b[4096] = 7;
-  EXPECT_EQ(b[4096], 7);
-  ASSERT_EQ(DosSetMem(b + 4096, 4096, PAG_DECOMMIT), NO_ERROR);
-  ASSERT_EQ(DosSetMem(b + 4096, 4096, PAG_COMMIT | PAG_DEFAULT), NO_ERROR);
-  EXPECT_EQ(b[4096], 0);  // decommitted contents are gone
-  EXPECT_EQ(DosSetMem(b, 5 * 4096, PAG_COMMIT | PAG_READ), ERROR_INVALID_ADDRESS);
-  EXPECT_EQ(DosFreeMem(p), NO_ERROR);
+  for (bool shared : {false, true}) {
+    PVOID p = nullptr;
+    ASSERT_EQ(shared ? DosAllocSharedMem(&p, nullptr, 3 * 4096, PAG_READ | PAG_WRITE | OBJ_GIVEABLE)
+                     : DosAllocMem(&p, 3 * 4096, PAG_READ | PAG_WRITE),
+              NO_ERROR);
+    auto* b = static_cast<uint8_t*>(p);
+    ASSERT_EQ(DosSetMem(b + 4096, 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    b[4096] = 7;
+    EXPECT_EQ(b[4096], 7);
+    ASSERT_EQ(DosSetMem(b + 4096, 4096, PAG_DECOMMIT), NO_ERROR) << shared;
+    ASSERT_EQ(DosSetMem(b + 4096, 4096, PAG_COMMIT | PAG_DEFAULT), NO_ERROR);
+    EXPECT_EQ(b[4096], 0) << shared;  // decommitted contents are gone
+    EXPECT_EQ(DosSetMem(b, 5 * 4096, PAG_COMMIT | PAG_READ), ERROR_INVALID_ADDRESS);
+    EXPECT_EQ(DosFreeMem(p), NO_ERROR);
+  }
 }
 
 TEST(Memory, BadRequests) {

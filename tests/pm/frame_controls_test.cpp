@@ -1,5 +1,9 @@
 // The frame's controls: scroll bars (range, position, thumb, the commands they send to the
-// client through the frame) and the title bar (activation look, double click).
+// client through the frame), the title bar (activation look, double click), and frames inside a
+// client activated as the focus moves among them.
+#include <algorithm>
+#include <map>
+
 #include "frame_testutil.h"
 
 using namespace frametest;
@@ -84,6 +88,64 @@ TEST_F(FrameTest, TitleBarShowsActivationAndMaximisesOnDoubleClick) {
   EXPECT_TRUE(WinQueryWindowULong(fa, QWL_STYLE) & WS_MAXIMIZED);
   WinDestroyWindow(fa);
   WinDestroyWindow(fb);
+}
+
+// Frames whose WM_ACTIVATE is logged as "name 1" / "name 0".
+std::vector<std::string> g_activations;
+std::map<HWND, std::pair<std::string, PFNWP>> g_logged;
+
+MRESULT EXPENTRY LogActivate(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  const auto& [name, next] = g_logged.at(h);
+  if (msg == WM_ACTIVATE) g_activations.push_back(name + (SHORT1FROMMP(mp1) ? " 1" : " 0"));
+  return next(h, msg, mp1, mp2);
+}
+
+TEST_F(FrameTest, FramesInsideAClientAreActivatedAsTheFocusMoves) {
+  const ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+  Rec& mc = NewRec("m");
+  Rec& ac = NewRec("a");
+  Rec& bc = NewRec("b");
+  Rec& oc = NewRec("o");
+  for (Rec* r : {&mc, &ac, &bc, &oc}) r->watch = {0xFFFF};
+  HWND main = MakeFrame(fcf, mc, 20, 20, 400, 300);
+  HWND other = MakeFrame(fcf, oc, 440, 20, 150, 150);
+  Show(other);
+  Show(main);
+  HWND a = MakeFrame(fcf, ac, 10, 10, 150, 120, mc.hwnd, WS_VISIBLE);
+  HWND b = MakeFrame(fcf, bc, 200, 10, 150, 120, mc.hwnd, WS_VISIBLE);
+  pm::test::RunUntilIdle();
+  for (auto [h, name] : {std::pair{main, "M"}, {a, "A"}, {b, "B"}, {other, "O"}})
+    g_logged[h] = {name, WinSubclassWindow(h, LogActivate)};
+  auto hilited = [](HWND f) { return WinSendMsg(WinWindowFromID(f, FID_TITLEBAR), TBM_QUERYHILITE, nullptr, nullptr) != 0; };
+  const POINTL inA = ScreenPoint(ac.hwnd, 40, 40);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> notices;
+    std::vector<HWND> active;  // title bars shown active
+  };
+  const Step steps[] = {
+      {"set active", [&] { WinSetActiveWindow(HWND_DESKTOP, a); }, {"A 1"}, {main, a}},
+      {"position", [&] { WinSetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE); }, {"A 0", "B 1"}, {main, b}},
+      {"click", [&] { pm::test::Click(inA.x, inA.y); }, {"B 0", "A 1"}, {main, a}},
+      {"same again", [&] { WinSetActiveWindow(HWND_DESKTOP, a); }, {}, {main, a}},
+      {"other window", [&] { WinSetActiveWindow(HWND_DESKTOP, other); }, {"A 0", "M 0", "O 1"}, {other}},
+      {"back", [&] { WinSetActiveWindow(HWND_DESKTOP, main); }, {"O 0", "M 1", "A 1"}, {main, a}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    g_activations.clear();
+    st.act();
+    pm::test::RunUntilIdle();
+    EXPECT_EQ(g_activations, st.notices);
+    for (HWND f : {main, a, b, other})
+      EXPECT_EQ(hilited(f), std::find(st.active.begin(), st.active.end(), f) != st.active.end()) << g_logged[f].first;
+  }
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), main);  // the top-level window holding the document
+  EXPECT_TRUE(WinIsChild(WinQueryFocus(HWND_DESKTOP), a));
+  WinDestroyWindow(main);
+  WinDestroyWindow(other);
+  g_logged.clear();
 }
 
 }  // namespace

@@ -43,7 +43,11 @@ TEST_F(FrameTest, MaximiseMinimiseAndRestoreKeepTheRestorePosition) {
   s = PosOf(f);
   EXPECT_EQ(s.x, SHORT(WinQueryWindowUShort(f, QWS_XMINIMIZE)));
   EXPECT_EQ(s.y, SHORT(WinQueryWindowUShort(f, QWS_YMINIMIZE)));
-  EXPECT_LT(s.cx, 100);
+  // Room for the icon, and for its title under it as wide and in as many lines as the system says.
+  ASSERT_GT(Sv(SV_CXICONTEXTWIDTH), 0);
+  ASSERT_GT(Sv(SV_CICONTEXTLINES), 0);
+  EXPECT_EQ(s.cx, std::max(Sv(SV_CXICON) + 8, Sv(SV_CXICONTEXTWIDTH)));
+  EXPECT_EQ(s.cy, Sv(SV_CYICON) + 8 + Sv(SV_CICONTEXTLINES) * Sv(SV_CYMENU));
   EXPECT_FALSE(WinIsWindowVisible(WinWindowFromID(f, FID_CLIENT)));  // only the icon shows
   r = Restore(f);
   EXPECT_EQ(r.cx, 320);
@@ -94,8 +98,12 @@ TEST_F(FrameTest, SystemCommandsAndTheirMenuStates) {
   ASSERT_NE(mi.hwndSubMenu, 0u);
   // The standard items, in the platform's order.
   std::vector<USHORT> ids;
-  for (SHORT i = 0; i < SHORT(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMCOUNT, nullptr, nullptr))); ++i)
-    ids.push_back(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr)));
+  for (SHORT i = 0; i < SHORT(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMCOUNT, nullptr, nullptr))); ++i) {
+    const USHORT id = SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr));
+    MENUITEM item{};
+    WinSendMsg(mi.hwndSubMenu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), &item);
+    ids.push_back(item.afStyle & MIS_SEPARATOR ? 0 : id);  // 0 for a separator
+  }
   EXPECT_EQ(ids, (std::vector<USHORT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE, 0,
                                       SC_TASKMANAGER}));
   WinSendMsg(f, WM_INITMENU, MPFROMSHORT(SC_SYSMENU), MPFROMHWND(mi.hwndSubMenu));

@@ -127,6 +127,49 @@ TEST_F(DcTest, CachedAndScreenSpaces) {
   GpiDestroyPS(wps);
 }
 
+TEST_F(DcTest, CachedSpacesAnswerTheScreensContext) {
+  WinRegisterClass(hab, "DcPlain", WinDefWindowProc, 0, 0);
+  HWND w = WinCreateWindow(HWND_DESKTOP, "DcPlain", "", WS_VISIBLE, 0, 0, 30, 30, 0, HWND_TOP, 1, nullptr, nullptr);
+  pm::test::RunUntilIdle();
+  WinInvalidateRect(w, nullptr, FALSE);
+  struct Case {
+    const char* name;
+    HPS (*get)(HWND);
+    BOOL (*release)(HPS);
+  };
+  const Case cases[] = {
+      {"screen", [](HWND) { return WinGetScreenPS(HWND_DESKTOP); }, WinReleasePS},
+      {"window", [](HWND h) { return WinGetPS(h); }, WinReleasePS},
+      {"desktop", [](HWND) { return WinGetPS(HWND_DESKTOP); }, WinReleasePS},
+      {"paint", [](HWND h) { return WinBeginPaint(h, 0, nullptr); }, WinEndPaint},
+  };
+  HDC first = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HPS hps = c.get(w);
+    ASSERT_NE(hps, 0u);
+    const HDC hdc = GpiQueryDevice(hps);
+    ASSERT_NE(hdc, 0u);
+    ASSERT_NE(hdc, HDC_ERROR);
+    if (!first) first = hdc;
+    EXPECT_EQ(hdc, first);  // one context for the screen
+    LONG caps[2] = {};
+    ASSERT_TRUE(DevQueryCaps(hdc, CAPS_VERTICAL_RESOLUTION, 2, caps));
+    EXPECT_EQ(caps[0], 3780);
+    EXPECT_EQ(caps[1], 3780);
+    LONG size[2] = {};
+    ASSERT_TRUE(DevQueryCaps(hdc, CAPS_HEIGHT, 2, size));
+    EXPECT_EQ(size[0], 240);
+    EXPECT_EQ(size[1], 320);
+    EXPECT_TRUE(c.release(hps));
+  }
+  // A bitmap still goes only into a memory space.
+  HPS hps = WinGetPS(w);
+  EXPECT_EQ(GpiSetBitmap(hps, 0), HBM_ERROR);
+  WinReleasePS(hps);
+  WinDestroyWindow(w);
+}
+
 TEST_F(DcTest, PalettesWithoutAPaletteManager) {
   MemPS m(hab, 4, 4, 24);
   ULONG entries[] = {0x102030, 0x405060, 0x708090};

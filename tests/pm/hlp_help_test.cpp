@@ -191,6 +191,21 @@ TEST_F(HlpTest, KeysHelpAsksTheActiveWindowAndContentsListTheTitles) {
   EXPECT_EQ(Text().substr(0, 13), "General help\n");
 }
 
+// The help items of a frame's menu are system commands that the frame hands to its help instance.
+TEST_F(HlpTest, HelpSystemCommandsOfAFrameReachItsHelpInstance) {
+  CreateWithResourceTable();
+  const struct {
+    USHORT cmd;
+    const char* title;
+  } cases[] = {{SC_HELPKEYS, "Orvane Help - Keys"}, {SC_HELPINDEX, "Orvane Help - Index"}};
+  for (const auto& c : cases) {
+    WinSendMsg(help, HM_DISMISS_WINDOW, MPVOID, MPVOID);
+    WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(c.cmd), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    pm::test::RunUntilIdle();
+    EXPECT_EQ(Title(), c.title) << c.cmd;
+  }
+}
+
 TEST_F(HlpTest, AHelpTableInMemoryAndAssociationsThatEnd) {
   USHORT sub[] = {2, 120, 998, 0, 0};
   HELPTABLE table[] = {{1, sub, 910}, {0, nullptr, 0}};

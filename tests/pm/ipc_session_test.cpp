@@ -35,6 +35,24 @@ TEST_F(SessionDir, CreatedPrivateAndOpenedAgain) {
   close(fd);
 }
 
+// A umask that takes the owner's own rights away does not leave a directory nobody can use,
+// now or in a later run; one only the owner can reach is given its rights back.
+TEST_F(SessionDir, UsableWhateverTheUmask) {
+  const std::string made = root_ + "/made", left = root_ + "/left";
+  ASSERT_EQ(mkdir(left.c_str(), 0500), 0);
+  for (const std::string& dir : {made, left}) {
+    const mode_t old = umask(0277);
+    std::string error;
+    int fd = OpenSessionDir(dir, &error);
+    umask(old);
+    EXPECT_GE(fd, 0) << dir << ": " << error;
+    if (fd >= 0) close(fd);
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+  }
+}
+
 TEST_F(SessionDir, RefusedWhenOthersCouldReachIt) {
   const std::string good = root_ + "/good";
   ASSERT_EQ(mkdir(good.c_str(), 0700), 0);

@@ -210,6 +210,31 @@ TEST_F(MenuTest, PickingWithTheKeyboard) {
   WinDestroyWindow(f);
 }
 
+TEST_F(MenuTest, SystemMenuSeparatorsAreItemsOfTheirOwn) {
+  Rec& client = NewRec("client");
+  HWND f = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX, client, 10, 10, 200, 100);
+  HWND sys = SubOf(WinWindowFromID(f, FID_SYSMENU), SC_SYSMENU);
+  ASSERT_NE(sys, 0u);
+  auto idAt = [&](SHORT pos) { return SHORT1FROMMR(WinSendMsg(sys, MM_ITEMIDFROMPOSITION, MPFROMSHORT(pos), nullptr)); };
+  auto posOf = [&](USHORT id) { return SHORT1FROMMR(WinSendMsg(sys, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(id, FALSE), nullptr)); };
+  auto separatorBefore = [&](USHORT id) {
+    MENUITEM mi{};
+    const SHORT pos = posOf(id);
+    return pos > 0 && WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(idAt(pos - 1), FALSE), &mi) &&
+           (mi.afStyle & MIS_SEPARATOR);
+  };
+  ASSERT_TRUE(separatorBefore(SC_CLOSE));
+  ASSERT_TRUE(separatorBefore(SC_TASKMANAGER));
+  EXPECT_NE(idAt(posOf(SC_CLOSE) - 1), idAt(posOf(SC_TASKMANAGER) - 1));
+  // Deleting by id the item before the window list removes that separator and no other.
+  const SHORT count = SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMCOUNT, nullptr, nullptr));
+  WinSendMsg(sys, MM_DELETEITEM, MPFROM2SHORT(idAt(posOf(SC_TASKMANAGER) - 1), FALSE), nullptr);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMCOUNT, nullptr, nullptr)), count - 1);
+  EXPECT_TRUE(separatorBefore(SC_CLOSE));
+  EXPECT_EQ(posOf(SC_TASKMANAGER), posOf(SC_CLOSE) + 1);
+  WinDestroyWindow(f);
+}
+
 TEST_F(MenuTest, ConditionalCascadeOpensOnItsArrowAndRunsItsDefault) {
   Rec& client = NewRec("client");
   HWND bar;

@@ -49,7 +49,8 @@ int ReadBmpLayout(fmtio::ByteReader& in, int64_t available, BmpLayout& out) {
 
   uint8_t fileHeader[12];
   if (in.Read(fileHeader, sizeof fileHeader) != sizeof fileHeader) return FMT_ERR_READ;
-  const uint32_t fileSize = LoadLE32(fileHeader);
+  // The file size (and, below, the image size) is not read: writers get both wrong, and the
+  // data's own end tells what is there.
   const uint32_t offBits = LoadLE32(fileHeader + 8);
 
   const int64_t infoStart = headerBytes + static_cast<int64_t>(sizeof fileHeader);
@@ -76,7 +77,6 @@ int ReadBmpLayout(fmtio::ByteReader& in, int64_t available, BmpLayout& out) {
   if (planes != 1) return FMT_ERR_DEPTH;
   const uint32_t compression = out.cbFix >= 20 ? LoadLE32(h + 16) : 0;
   if (const int rc = CheckCompression(compression, out.bitCount, out.rle)) return rc;
-  const uint32_t imageSize = out.cbFix >= 24 ? LoadLE32(h + 20) : 0;
   if (out.cbFix >= 32) {
     out.xResolution = LoadLE32s(h + 24);
     out.yResolution = LoadLE32s(h + 28);
@@ -90,22 +90,20 @@ int ReadBmpLayout(fmtio::ByteReader& in, int64_t available, BmpLayout& out) {
   if (out.topDown && out.rle) return FMT_ERR_STRUCTURE;
   out.width = static_cast<int32_t>(width);
   out.height = static_cast<int32_t>(height);
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-  if (width * height > (int64_t{1} << 22)) return FMT_ERR_NOMEMORY;
-#endif
 
   // Everything the headers promise must lie inside the file.
   out.paletteStart = infoStart + out.cbFix;
   out.pixelStart = offBits;
   if (out.pixelStart < out.paletteStart) return FMT_ERR_STRUCTURE;
   if (available >= 0) {
-    const int64_t pixelBytes = TovRowBytes(width, out.bitCount) * height;
-    if (fileSize > available || offBits > available || imageSize > available - offBits) return FMT_ERR_READ;
-    if (!out.rle && pixelBytes > available - offBits) return FMT_ERR_READ;
+    if (offBits > available) return FMT_ERR_READ;
+    // Rows times row bytes may pass 63 bits; divided, it cannot.
+    if (!out.rle && TovRowBytes(width, out.bitCount) > (available - offBits) / height) return FMT_ERR_READ;
   }
 
   // Palette: OS/2 1.x files hold exactly 2^bits entries of 3 bytes, the others up to the colours
-  // used (all 2^bits when 0) of 4 bytes; none may reach into the pixel data.
+  // used (all 2^bits when 0) of 4 bytes, of which the first 2^bits count; none is read from the
+  // pixel data.
   if (out.bitCount <= 8) {
     const int64_t full = int64_t{1} << out.bitCount;
     out.entrySize = out.cbFix == 12 ? 3 : 4;
@@ -114,8 +112,9 @@ int ReadBmpLayout(fmtio::ByteReader& in, int64_t available, BmpLayout& out) {
     if (out.cbFix == 12) {
       if (room < full) return FMT_ERR_STRUCTURE;
     } else {
-      if (colorsUsed > full) return FMT_ERR_STRUCTURE;
-      entries = std::min<int64_t>(colorsUsed ? colorsUsed : full, room);
+      // A count past the depth's maximum is common, a palette larger than the file is not.
+      if (available >= 0 && colorsUsed > (available - out.paletteStart) / out.entrySize) return FMT_ERR_STRUCTURE;
+      entries = std::min<int64_t>({colorsUsed ? colorsUsed : full, full, room});
       if (entries <= 0) return FMT_ERR_STRUCTURE;
     }
     out.paletteEntries = static_cast<int>(entries);

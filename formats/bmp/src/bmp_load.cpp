@@ -47,12 +47,35 @@ int ReadPalette(fmtio::ByteReader& in, const BmpLayout& layout, TovImage* image)
   return 0;
 }
 
+// True when every pixel of the rows indexes one of the entries the file gave.
+bool IndicesFit(const uint8_t* row, size_t rowBytes, int32_t rows, int32_t width, int bits, int entries) {
+  if (bits > 8 || entries >= 1 << bits) return true;
+  for (int32_t y = 0; y < rows; ++y, row += rowBytes) {
+    int highest = 0;
+    if (bits == 8) {
+      highest = *std::max_element(row, row + width);
+    } else if (bits == 4) {
+      for (int32_t x = 0; x < width; ++x) highest = std::max(highest, (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4));
+    } else {
+      for (int32_t x = 0; x < width; ++x) highest |= (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    if (highest >= entries) return false;
+  }
+  return true;
+}
+
+// Indices are checked as the rows come in, so the cost follows the data read.
 int ReadRawRows(fmtio::ByteReader& in, const BmpLayout& layout, TovImage* image, TovProgress* progress) {
   const size_t rowBytes = static_cast<size_t>(image->rowBytes);
   const int32_t height = image->height;
+  const auto fit = [&](const uint8_t* rows, int32_t count) {
+    return IndicesFit(rows, rowBytes, count, image->width, layout.bitCount, layout.paletteEntries);
+  };
   if (layout.topDown) {
     for (int32_t i = 0; i < height; ++i) {
-      if (in.Read(TovGetRowAddress(image, height - 1 - i), rowBytes) != rowBytes) return FMT_ERR_READ;
+      uint8_t* row = TovGetRowAddress(image, height - 1 - i);
+      if (in.Read(row, rowBytes) != rowBytes) return FMT_ERR_READ;
+      if (!fit(row, 1)) return FMT_ERR_DATA;
       if (FormatRowDone(progress, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(height))) return TOV_ERR_CANCELLED;
     }
     return 0;
@@ -63,7 +86,9 @@ int ReadRawRows(fmtio::ByteReader& in, const BmpLayout& layout, TovImage* image,
   for (int32_t row = 0; row < height;) {
     const int32_t rows = std::min(block, height - row);
     const size_t bytes = rowBytes * static_cast<size_t>(rows);
-    if (in.Read(base + rowBytes * static_cast<size_t>(row), bytes) != bytes) return FMT_ERR_READ;
+    uint8_t* first = base + rowBytes * static_cast<size_t>(row);
+    if (in.Read(first, bytes) != bytes) return FMT_ERR_READ;
+    if (!fit(first, rows)) return FMT_ERR_DATA;
     for (const int32_t end = row + rows; row < end; ++row)
       if (FormatRowDone(progress, static_cast<uint32_t>(row + 1), static_cast<uint32_t>(height)))
         return TOV_ERR_CANCELLED;
@@ -71,8 +96,8 @@ int ReadRawRows(fmtio::ByteReader& in, const BmpLayout& layout, TovImage* image,
   return 0;
 }
 
-// Decodes the run-length rows; rowsTouched tells how many bottom rows got pixels.
-int ReadRleRows(fmtio::ByteReader& in, TovImage* image, TovProgress* progress, int32_t& rowsTouched) {
+// Decodes the run-length rows; pixels no run reaches keep index 0, which every palette has.
+int ReadRleRows(fmtio::ByteReader& in, const BmpLayout& layout, TovImage* image, TovProgress* progress) {
   const int32_t height = image->height;
   const int bits = image->bitCount;
   const int32_t limit = bits == 24 ? image->rowBytes / 3 : image->rowBytes * 8 / bits;
@@ -82,8 +107,7 @@ int ReadRleRows(fmtio::ByteReader& in, TovImage* image, TovProgress* progress, i
   int32_t x = 0, y = 0;
   uint8_t delta[2];
   while (y < height) {
-    rowsTouched = y + 1;
-    const RleRow row{TovGetRowAddress(image, y), image->width, limit, bits};
+    const RleRow row{TovGetRowAddress(image, y), image->width, limit, bits, bits == 24 ? 256 : layout.paletteEntries};
     switch (DecodeBmpRleRow(in, row, x, delta)) {
       case RleEnd::kLine:
         x = 0;
@@ -113,24 +137,6 @@ int ReadRleRows(fmtio::ByteReader& in, TovImage* image, TovProgress* progress, i
   return 0;
 }
 
-// True when every pixel of the bottom rows indexes one of the entries the file gave.
-bool IndicesFit(const TovImage* image, int32_t rows, int entries) {
-  const int32_t width = image->width;
-  for (int32_t y = 0; y < rows; ++y) {
-    const uint8_t* p = TovGetRowAddress(image, y);
-    int highest = 0;
-    if (image->bitCount == 8) {
-      highest = *std::max_element(p, p + width);
-    } else if (image->bitCount == 4) {
-      for (int32_t x = 0; x < width; ++x) highest = std::max(highest, (x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4));
-    } else {
-      for (int32_t x = 0; x < width; ++x) highest |= (p[x >> 3] >> (7 - (x & 7))) & 1;
-    }
-    if (highest >= entries) return false;
-  }
-  return true;
-}
-
 }  // namespace
 }  // namespace bmp
 
@@ -149,7 +155,7 @@ int BmpLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   if (const int rc = TovCreateImage(&created, layout.width, layout.height, layout.bitCount, layout.xResolution,
                                     layout.yResolution, model))
     return rc;
-  fmtio::OwnedImage img(created);
+  TovImagePtr img(created);
   int64_t paletteEnd = layout.paletteStart;
   if (layout.bitCount <= 8) {
     if (const int rc = ReadPalette(in, layout, img.get())) return rc;
@@ -160,13 +166,9 @@ int BmpLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   // The layout keeps the palette clear of the pixel data, so the pixels always lie ahead.
   if (!in.Skip(static_cast<uint64_t>(layout.pixelStart - paletteEnd))) return FMT_ERR_READ;
 
-  const fmtio::ProgressScope end(progress);
-  int32_t rows = img->height;
-  const int rc = layout.rle ? ReadRleRows(in, img.get(), progress, rows) : ReadRawRows(in, layout, img.get(), progress);
+  const TovProgressEnd end(progress);
+  const int rc = layout.rle ? ReadRleRows(in, layout, img.get(), progress) : ReadRawRows(in, layout, img.get(), progress);
   if (rc) return rc;
-  if (layout.bitCount <= 8 && layout.paletteEntries < 1 << layout.bitCount &&
-      !IndicesFit(img.get(), rows, layout.paletteEntries))
-    return FMT_ERR_DATA;
   *image = img.release();
   return 0;
 }

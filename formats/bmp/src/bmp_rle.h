@@ -13,7 +13,7 @@ enum class RleEnd {
   kBitmap,     // end-of-bitmap escape: the rest of the image stays as created
   kDelta,      // delta escape: the two offsets are in the delta bytes
   kEndOfData,  // the stream ended
-  kBadRun,     // a run reaching past the row's padded width, or a 24-bit run of partial pixels
+  kBadRun,     // a run reaching past the row's padded width, or an index past the palette
 };
 
 struct RleRow {
@@ -21,6 +21,7 @@ struct RleRow {
   int32_t width;    // pixels kept
   int32_t limit;    // pixels a run may reach: the padded row (some writers encode the padding)
   int bitCount;     // 4, 8 or 24
+  int entries;      // palette entries the file gave: kept pixels must index one of them
 };
 
 // Decodes into the row from column x (advanced as pixels are decoded) until an escape other than

@@ -19,7 +19,7 @@ void Put32(uint8_t*& p, uint32_t v) {
 }  // namespace
 
 int BmpSaveImage(TovProgress* progress, TovImage* image, FILE* stream) {
-  const fmtio::ProgressScope end(progress);
+  const TovProgressEnd end(progress);
   TovImageInfo info;
   TovQueryImageInfo(image, &info);
   const int entries = info.bitCount <= 8 ? 1 << info.bitCount : 0;

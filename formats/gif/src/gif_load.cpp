@@ -116,7 +116,7 @@ int LoadGif(TovProgress* progress, TovImage** image, FILE* stream) {
   TovImage* created = nullptr;
   if (const int rc = TovCreateImage(&created, width, height, bits, 0, 0, bits == 1 ? TOV_MODEL_BW : TOV_MODEL_PALETTE))
     return rc;
-  fmtio::OwnedImage owned(created);
+  TovImagePtr owned(created);
   TovSetAttr(created, TOV_ATTR_FORMAT, FORMAT_GIF);
   TovSetAttr(created, TOV_ATTR_COMPRESSION, COMPRESSION_LZW);
   if (flags & 0x80) {
@@ -134,7 +134,7 @@ int LoadGif(TovProgress* progress, TovImage** image, FILE* stream) {
 
 int GifLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   *image = nullptr;
-  fmtio::ProgressScope scope(progress);
+  TovProgressEnd scope(progress);
   try {
     return LoadGif(progress, image, stream);
   } catch (const std::bad_alloc&) {

@@ -71,7 +71,7 @@ int SaveGif(TovProgress* progress, TovImage* image, FILE* stream) {
 }  // namespace
 
 int GifSaveImage(TovProgress* progress, TovImage* image, FILE* stream) {
-  fmtio::ProgressScope scope(progress);
+  TovProgressEnd scope(progress);
   try {
     return SaveGif(progress, image, stream);
   } catch (const std::bad_alloc&) {

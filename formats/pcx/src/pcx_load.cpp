@@ -227,7 +227,7 @@ int LoadPcx(TovProgress* progress, TovImage** image, FILE* stream) {
   int rc = TovCreateImage(&created, width, height, v->imageBits, DpiToPixelsPerMetre(fmtio::LoadLE16(h + 12)),
                           DpiToPixelsPerMetre(fmtio::LoadLE16(h + 14)), v->model);
   if (rc != TOV_OK) return rc;
-  fmtio::OwnedImage img(created);
+  TovImagePtr img(created);
 
   if (planar) {
     std::printf("READPCX : allocating %ld bytes for pcximage\n", static_cast<long>(lineBytes));
@@ -268,7 +268,7 @@ int LoadPcx(TovProgress* progress, TovImage** image, FILE* stream) {
 
 int PcxLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   *image = nullptr;
-  fmtio::ProgressScope scope(progress);
+  TovProgressEnd scope(progress);
   try {
     return LoadPcx(progress, image, stream);
   } catch (const std::bad_alloc&) {

@@ -131,7 +131,7 @@ int SavePcx(TovProgress* progress, TovImage* image, FILE* stream) {
 }  // namespace
 
 int PcxSaveImage(TovProgress* progress, TovImage* image, FILE* stream) {
-  fmtio::ProgressScope scope(progress);
+  TovProgressEnd scope(progress);
   try {
     return SavePcx(progress, image, stream);
   } catch (const std::bad_alloc&) {

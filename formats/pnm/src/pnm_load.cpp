@@ -68,7 +68,7 @@ int LoadPnm(TovProgress* progress, TovImage** image, FILE* stream) {
   if (const int rc = TovCreateImage(&created, static_cast<int32_t>(width), static_cast<int32_t>(height), bits, 0, 0,
                                     model))
     return rc;
-  fmtio::OwnedImage owned(created);
+  TovImagePtr owned(created);
 
   // Colour rows are read beside the image and exchanged into it (faster than in place).
   std::vector<uint8_t> fileRow(kind == '6' ? rowLen : 0);
@@ -96,7 +96,7 @@ int LoadPnm(TovProgress* progress, TovImage** image, FILE* stream) {
 
 int PnmLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   *image = nullptr;
-  fmtio::ProgressScope scope(progress);
+  TovProgressEnd scope(progress);
   try {
     return LoadPnm(progress, image, stream);
   } catch (const std::bad_alloc&) {

@@ -104,7 +104,7 @@ int SavePnm(TovProgress* progress, TovImage* image, FILE* stream) {
 }  // namespace
 
 int PnmSaveImage(TovProgress* progress, TovImage* image, FILE* stream) {
-  fmtio::ProgressScope scope(progress);
+  TovProgressEnd scope(progress);
   try {
     return SavePnm(progress, image, stream);
   } catch (const std::bad_alloc&) {

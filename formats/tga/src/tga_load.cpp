@@ -208,7 +208,7 @@ int LoadTga(TovProgress* progress, TovImage** image, FILE* stream) {
   TovImage* created = nullptr;
   rc = TovCreateImage(&created, hd.width, hd.height, bits, 0, 0, model);
   if (rc != TOV_OK) return rc;
-  fmtio::OwnedImage img(created);
+  TovImagePtr img(created);
   TovSetAttr(img.get(), TOV_ATTR_FORMAT, FORMAT_TGA);
 
   std::vector<TovColor> map;
@@ -246,7 +246,7 @@ int LoadTga(TovProgress* progress, TovImage** image, FILE* stream) {
 
 int TgaLoadImage(TovProgress* progress, TovImage** image, FILE* stream) {
   *image = nullptr;
-  fmtio::ProgressScope scope(progress);
+  TovProgressEnd scope(progress);
   try {
     return LoadTga(progress, image, stream);
   } catch (const std::bad_alloc&) {

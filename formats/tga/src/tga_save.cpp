@@ -106,7 +106,7 @@ int SaveTga(TovProgress* progress, TovImage* image, FILE* stream) {
 }  // namespace
 
 int TgaSaveImage(TovProgress* progress, TovImage* image, FILE* stream) {
-  fmtio::ProgressScope scope(progress);
+  TovProgressEnd scope(progress);
   try {
     return SaveTga(progress, image, stream);
   } catch (const std::bad_alloc&) {

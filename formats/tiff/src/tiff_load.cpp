@@ -15,11 +15,6 @@
 
 namespace {
 
-struct ImageDeleter {
-  void operator()(TovImage* image) const { TovDeleteImage(image); }
-};
-using ImageOwner = std::unique_ptr<TovImage, ImageDeleter>;
-
 uint32_t CompressionBit(uint16_t compression) {
   switch (compression) {
     case COMPRESSION_CCITTRLE:
@@ -159,7 +154,7 @@ int LoadFirstImage(TovProgress* progress, TovImage** out, TIFF* tif) {
   TovImage* created = nullptr;
   int rc = TovCreateImage(&created, static_cast<int32_t>(width), static_cast<int32_t>(height), bits, xRes, yRes, model);
   if (rc != TOV_OK) return rc;
-  ImageOwner owned(created);
+  TovImagePtr owned(created);
   TovImage* image = owned.get();
   TovSetAttr(image, TOV_ATTR_FORMAT, FORMAT_TIF);
   if (model == TOV_MODEL_PALETTE && (rc = ReadPalette(tif, image, bitsPerSample)) != TOV_OK) return rc;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 extern "C" {
 
@@ -147,3 +148,26 @@ inline constexpr std::array<int32_t, 256> TovLumRed = TovLumTable(76);
 inline constexpr std::array<int32_t, 256> TovLumGreen = TovLumTable(150);
 inline constexpr std::array<int32_t, 256> TovLumBlue = TovLumTable(29);
 static_assert((TovLumRed[255] + TovLumGreen[255] + TovLumBlue[255]) >> 8 == 255);
+
+// Owns an image being built; release() hands it to the caller, any other exit deletes it.
+struct TovImageDeleter {
+  void operator()(TovImage* image) const { TovDeleteImage(image); }
+};
+using TovImagePtr = std::unique_ptr<TovImage, TovImageDeleter>;
+
+// Makes the closing progress call (0 and 0) when an operation, load or save leaves its scope,
+// whatever the path.
+class TovProgressEnd {
+ public:
+  explicit TovProgressEnd(TovProgress* progress) : progress_(progress) {}
+  TovProgressEnd(const TovProgressEnd&) = delete;
+  TovProgressEnd& operator=(const TovProgressEnd&) = delete;
+  ~TovProgressEnd() {
+    if (progress_) TovEndProgress(progress_);
+  }
+  // For a path that hands the closing call to an operation it ends with.
+  void dismiss() { progress_ = nullptr; }
+
+ private:
+  TovProgress* progress_;
+};

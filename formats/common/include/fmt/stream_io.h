@@ -1,5 +1,4 @@
-// Buffered byte access to the program's stream for the readers and writers, little-endian
-// fields, and the scope helpers every load and save needs.
+// Buffered byte access to the program's stream and little-endian fields for the readers and writers.
 #pragma once
 
 #include <sys/types.h>
@@ -41,7 +40,8 @@ inline void StoreLE32(uint8_t* p, uint32_t v) {
 // Bytes read ahead are given back to the stream (when it can seek) when the reader goes.
 class ByteReader {
  public:
-  explicit ByteReader(FILE* stream, size_t bufferSize = FMTIO_BLOCK) : stream_(stream), buf_(bufferSize) {}
+  explicit ByteReader(FILE* stream, size_t bufferSize = FMTIO_BLOCK)
+      : stream_(stream), buf_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)), size_(bufferSize) {}
   ~ByteReader() {
     if (end_ > pos_) fseeko(stream_, -static_cast<off_t>(end_ - pos_), SEEK_CUR);
   }
@@ -58,7 +58,7 @@ class ByteReader {
   // Hot decoders work on these in place and Consume what they used.
   std::span<const uint8_t> Buffered() {
     if (pos_ == end_) Refill();
-    return {buf_.data() + pos_, end_ - pos_};
+    return {buf_.get() + pos_, end_ - pos_};
   }
   void Consume(size_t n) { pos_ += n; }
 
@@ -66,14 +66,14 @@ class ByteReader {
   size_t Read(uint8_t* dst, size_t n) {
     if (n == 0) return 0;
     size_t got = std::min(n, end_ - pos_);
-    std::memcpy(dst, buf_.data() + pos_, got);
+    std::memcpy(dst, buf_.get() + pos_, got);
     pos_ += got;
     if (got == n) return got;
     // Large reads (whole rows) go straight to their place rather than through the buffer.
-    if (n - got >= buf_.size() / 4) return got + std::fread(dst + got, 1, n - got, stream_);
+    if (n - got >= size_ / 4) return got + std::fread(dst + got, 1, n - got, stream_);
     while (got < n && Refill()) {
       const size_t k = std::min(n - got, end_ - pos_);
-      std::memcpy(dst + got, buf_.data() + pos_, k);
+      std::memcpy(dst + got, buf_.get() + pos_, k);
       pos_ += k;
       got += k;
     }
@@ -107,12 +107,14 @@ class ByteReader {
  private:
   bool Refill() {
     pos_ = 0;
-    end_ = std::fread(buf_.data(), 1, buf_.size(), stream_);
+    end_ = std::fread(buf_.get(), 1, size_, stream_);
     return end_ > 0;
   }
 
   FILE* stream_;
-  std::vector<uint8_t> buf_;
+  // Left uninitialised: a reader of a small file touches only the bytes it reads.
+  std::unique_ptr<uint8_t[]> buf_;
+  size_t size_;
   size_t pos_ = 0;
   size_t end_ = 0;
 };
@@ -167,24 +169,6 @@ class ByteWriter {
   std::vector<uint8_t> buf_;
   size_t pos_ = 0;
   bool ok_ = true;
-};
-
-struct ImageDeleter {
-  void operator()(TovImage* image) const { TovDeleteImage(image); }
-};
-// An image under construction: deleted unless handed to the caller.
-using OwnedImage = std::unique_ptr<TovImage, ImageDeleter>;
-
-// Makes the closing 0/0 progress call on every way out of a load or save.
-class ProgressScope {
- public:
-  explicit ProgressScope(TovProgress* progress) : progress_(progress) {}
-  ~ProgressScope() { TovEndProgress(progress_); }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-
- private:
-  TovProgress* progress_;
 };
 
 }  // namespace fmtio
