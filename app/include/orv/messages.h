@@ -21,7 +21,12 @@
    from ks/cprof.h. */
 
 /* Received by a document window. */
-#define XMM_SETSTATE 0x2237 /* mp1 DOCSTATE_* */
+#define XMM_REPLACEIMAGE 0x2236    /* mp1 TovImage (ownership passes) */
+#define XMM_SETSTATE 0x2237        /* mp1 DOCSTATE_* */
+#define XMM_QUERYRESOLUTION 0x2240 /* mp1 -> x, mp2 -> y (32-bit, pels per metre) */
+
+/* Received by the palette window's client. */
+#define XMM_PALETTE_SETDOCUMENT 0x1001 /* mp1 document window, the main client, or 0 */
 #define DOCSTATE_SAVED 0
 #define DOCSTATE_UNTITLED 1
 #define DOCSTATE_MODIFIED 2

@@ -1,0 +1,119 @@
+// The program's start-up, message loop and shutdown run in-process on the headless screen, with
+// the steps of orvos_test.sh given as the layer's test input: the menus walked by keyboard (a
+// screenshot per item), the tools window opened with its mnemonic keys, the main frame dragged
+// by its title bar and closed with Alt+F4. "second" only starts, takes a screenshot and exits.
+//   orvos_driver ORVOS DIR first|second DX DY
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "orv/app_state.h"
+#include "orv/ids.h"
+#include "orv/program.h"
+#include "pm/pm.h"
+#include "pm/pmframe.h"
+#include "pm/pmtest.h"
+
+namespace {
+
+std::string out;
+
+void Shot(const std::string& name) {
+  pm::test::RunUntilIdle();
+  pm::test::WriteScreenshot(out + "/" + name + ".ppm");
+}
+
+void Key(USHORT vk, USHORT ch = 0) {
+  pm::test::PressKey(vk, ch);
+  pm::test::RunUntilIdle();
+}
+void AltKey(USHORT ch) {
+  pm::test::KeyDown(VK_ALT);
+  pm::test::PressKey(0, ch);
+  pm::test::KeyUp(VK_ALT);
+  pm::test::RunUntilIdle();
+}
+
+struct Menu {
+  const char* name;
+  int items;
+};
+constexpr Menu kMenus[] = {{"File", 8}, {"Edit", 2}, {"Window", 4}, {"Help", 3}};
+
+void WalkMenus() {
+  int right = 0;
+  for (const Menu& m : kMenus) {
+    Key(VK_F10);
+    for (int k = 0; k < right; ++k) Key(VK_RIGHT);
+    for (int i = 1; i <= m.items; ++i) {
+      Key(VK_DOWN);
+      Shot(std::string("menu-") + m.name + "-" + std::to_string(i));
+    }
+    Key(VK_ESC);
+    Key(VK_ESC);
+    ++right;
+  }
+}
+
+// The main frame dragged by its title bar by (dx, dy) (dy down, as X counts).
+void Drag(LONG dx, LONG dy) {
+  SWP s{};
+  WinQueryWindowPos(g_mainFrame, &s);
+  const LONG x = s.x + s.cx / 2, y = s.y + s.cy - 8;
+  pm::test::MouseMove(x, y);
+  pm::test::MouseDown(1);
+  pm::test::MouseMove(x + dx / 2, y - dy / 2);
+  pm::test::MouseMove(x + dx, y - dy);
+  pm::test::MouseUp(1);
+  pm::test::RunUntilIdle();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: orvos_driver ORVOS DIR first|second DX DY\n");
+    return 2;
+  }
+  out = argv[2];
+  const bool first = std::strcmp(argv[3], "first") == 0;
+  if (!pm::test::Start(std::getenv("PM_SCREEN") ? std::getenv("PM_SCREEN") : "headless:1024x768x24")) return 2;
+  HAB hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+  const char* args[] = {argv[1]};
+  const CommandLine line = FilterCommandLine(1, args);
+  char nlsPath[ORV_PATH_MAX] = "";
+  std::snprintf(nlsPath, sizeof nlsPath, "%s", argv[1]);
+  if (!ReplaceExtension(nlsPath, sizeof nlsPath, "NLS") || DosLoadModule(nullptr, 0, nlsPath, &g_languageModule)) {
+    std::fprintf(stderr, "no language module %s\n", nlsPath);
+    return 1;
+  }
+  pm::test::PressKey(VK_ENTER);  // the notice that no display module was bound, while there is none
+  if (StartProgram(hab, line, nlsPath) != 0) return 1;
+  pm::test::RunUntilIdle();
+  if (first) {
+    Shot("start");
+    Shot("ready");
+    WalkMenus();
+    AltKey('w');
+    Key(0, 't');
+    Shot("tools");
+    Drag(std::atoi(argv[4]), std::atoi(argv[5]));
+    Shot("moved");
+    // Left to the message loop below, which ends at the WM_QUIT that running until idle would eat.
+    pm::test::KeyDown(VK_ALT);
+    pm::test::PressKey(VK_F4);
+    pm::test::KeyUp(VK_ALT);
+  } else {
+    Shot("restarted");
+    pm::test::PressKey(VK_F3);
+  }
+  QMSG qmsg;
+  while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  EndProgram();
+  std::printf("exit\n");
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+  return 0;
+}
