@@ -88,6 +88,12 @@ ULONG IoExitAfterBatch() {
   return 1;
 }
 
+void IoCancelExit() {
+  IoQueue& q = TheIoQueue();
+  std::lock_guard lk(q.lock);
+  g_exitAfterIo = 0;
+}
+
 void StopIoWorker() {
   IoQueue& q = TheIoQueue();
   {

@@ -10,10 +10,7 @@
 #include "orv/program.h"
 #include "pm/pmframe.h"
 
-#if __has_include("orv/io.h")
 #include "orv/io.h"
-#define ORV_HAVE_IO 1
-#endif
 
 namespace {
 
@@ -121,12 +118,10 @@ ULONG CloseAllImageFrames(HWND mainClient) {
 
 ULONG CmdExit(HWND mainClient) {
   if (!CloseAllImageFrames(mainClient)) {
-    g_exitAfterIo = 0;
+    IoCancelExit();
     return 1;
   }
-#ifdef ORV_HAVE_IO
   if (IoExitAfterBatch()) return 1;
-#endif
   WinPostMsg(mainClient, WM_QUIT, nullptr, nullptr);
   return 1;
 }

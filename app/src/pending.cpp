@@ -7,10 +7,7 @@
 #include "orv/ids.h"
 #include "orv/program.h"
 
-#if __has_include("orv/io.h")
 #include "orv/io.h"
-#define ORV_HAVE_IO 1
-#endif
 
 ULONG CmdNotAvailable(HWND mainClient) {
   ShowWarning(mainClient, IDS_NOT_AVAILABLE, nullptr);
@@ -24,15 +21,9 @@ ULONG OpenImageFile(const char* path, USHORT formatId, ULONG mode) {
     std::fprintf(stderr, "Info: path longer than %zu characters, not opened\n", ORV_ARG_MAX);
     return 0;
   }
-#ifdef ORV_HAVE_IO
   IoRequest request{};
   request.op = IO_LOAD;
   std::strcpy(request.path, path);
   request.formatId = formatId;
   return QueueIoRequest(&request);
-#else
-  (void)formatId;
-  std::fprintf(stderr, "Info: open '%s'\n", path);
-  return CmdNotAvailable(g_mainClient);
-#endif
 }

@@ -22,10 +22,7 @@
 #include "pm/pmframe.h"
 #include "pm/pmhelp.h"
 
-#if __has_include("orv/io.h")
 #include "orv/io.h"
-#define ORV_HAVE_IO 1
-#endif
 
 void SubclassMainFrame(HWND frame);
 
@@ -188,9 +185,7 @@ void EndProgram() {
     if (IsOpen(g_paletteFrame)) SaveWindowPos(g_paletteFrame, "PosPalette", 1);
     SaveRecentFiles(g_mainClient, IDM_RECENT_FIRST, ORV_APPNAME);
   }
-#ifdef ORV_HAVE_IO
   StopIoWorker();
-#endif
   for (HWND* w : {&g_toolsFrame, &g_paletteFrame, &g_notebookFrame})
     if (IsOpen(*w)) WinDestroyWindow(*w);
   if (g_helpInstance) WinDestroyHelpInstance(g_helpInstance);

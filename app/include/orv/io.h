@@ -46,6 +46,8 @@ ULONG QueueIoLoad(const char* path, uint16_t formatId);
 // is set and the result is 1 (the worker posts WM_QUIT to the main client after its batch);
 // 0 when nothing is queued (the caller quits itself).
 ULONG IoExitAfterBatch();
+// Main thread, for an Exit that a document stopped: clears the flag under the queue lock.
+void IoCancelExit();
 
 // Main thread, at shutdown before the main client goes: cancels the running batch and ends the
 // worker, answering its sends meanwhile. Harmless when no worker was started or it has ended.
