@@ -184,8 +184,8 @@ PM_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ p
   // the screen (the text is cut below what fits).
   const int iconCx = icon ? kIcon + kMargin : 0, frameCx = 2 * (kMargin + border);
   const int fixedCy = kButtonCy + 3 * kMargin + titleCy + 2 * border;
-  const int maxTextCx =
-      std::max(40, int(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) * 2 / 3 * 4 / std::max<LONG>(box.cx, 1)) - iconCx - frameCx);
+  const int screenCx = int(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) * 4 / std::max<LONG>(box.cx, 1));
+  const int maxTextCx = std::max(40, screenCx * 2 / 3 - iconCx - frameCx);
   const int maxLines =
       std::max(1, (int(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) * 8 / std::max<LONG>(box.cy, 1)) - fixedCy) / 8);
   const Wrapped wrapped = WrapText(text, UnitsToPelsX(maxTextCx, box));
