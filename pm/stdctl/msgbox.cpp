@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pm/pmctl.h"
@@ -104,20 +105,53 @@ ULONG AlarmOf(ULONG style) {
   }
 }
 
-// Width and line count of the text in dialog units, wrapped at maxWidth units.
-std::pair<int, int> TextExtent(const std::string& text, int maxWidth) {
-  constexpr int kCharUnits = 4;
-  int lines = 0, widest = 0;
-  size_t start = 0;
+// The text broken into lines as the dialog font draws them: at blanks where a line would pass
+// maxCx pels, at every line end, and inside a word that is wider than a line by itself.
+struct Wrapped {
+  std::vector<std::string> lines;
+  LONG cx = 0;  // the widest line, in pels
+};
+
+Wrapped WrapText(const std::string& text, LONG maxCx) {
+  Wrapped w;
+  // A hidden window with the dialog font lends its presentation space for measuring.
+  HWND probe = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", 0, 0, 0, 1, 1, 0, HWND_BOTTOM, 0, nullptr, nullptr);
+  if (probe)
+    WinSetPresParam(probe, PP_FONTNAMESIZE, ULONG(std::strlen(kDefaultDialogFont) + 1),
+                    const_cast<char*>(kDefaultDialogFont));
+  HPS hps = probe ? WinGetPS(probe) : 0;
+  auto extent = [&](std::string_view s, ULONG dt, LONG* cx) {
+    RECTL r{0, 0, maxCx, 1000};
+    const LONG used = hps ? WinDrawText(hps, LONG(s.size()), s.data(), &r, 0, 0, dt | DT_QUERYEXTENT) : 0;
+    *cx = r.xRight - r.xLeft;
+    return size_t(std::max<LONG>(used, 0));
+  };
+  std::string_view rest = text;
   do {
-    size_t end = text.find('\n', start);
-    const size_t len = (end == std::string::npos ? text.size() : end) - start;
-    const int w = int(len) * kCharUnits;
-    lines += std::max(1, (w + maxWidth - 1) / maxWidth);
-    widest = std::max(widest, std::min(w, maxWidth));
-    start = end == std::string::npos ? std::string::npos : end + 1;
-  } while (start != std::string::npos);
-  return {widest, lines};
+    LONG cx = 0;
+    size_t used = extent(rest, DT_LEFT | DT_TOP | DT_WORDBREAK, &cx);
+    size_t shown = used;
+    while (shown > 0 && (rest[shown - 1] == ' ' || rest[shown - 1] == '\n' || rest[shown - 1] == '\r')) --shown;
+    if (cx > maxCx) {
+      // One word wider than the line: as many of its characters as fit, at least one.
+      size_t lo = 1, hi = shown;
+      while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        LONG midCx = 0;
+        extent(rest.substr(0, mid), DT_LEFT | DT_TOP, &midCx);
+        if (midCx <= maxCx) lo = mid; else hi = mid - 1;
+      }
+      used = shown = lo;
+      extent(rest.substr(0, lo), DT_LEFT | DT_TOP, &cx);
+    }
+    if (used == 0) used = rest.size();  // nothing measurable: the rest as it is
+    w.lines.emplace_back(rest.substr(0, shown));
+    w.cx = std::max(w.cx, std::min(cx, maxCx));
+    rest.remove_prefix(used);
+  } while (!rest.empty());
+  if (hps) WinReleasePS(hps);
+  if (probe) WinDestroyWindow(probe);
+  return w;
 }
 
 }  // namespace
@@ -140,12 +174,26 @@ PM_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ p
   const std::string text = pszText ? pszText : "";
   const std::string caption = pszCaption ? pszCaption : "";
   const CharBox box = DialogCharBox("");
-  constexpr int kMargin = 6, kGap = 6, kButtonCy = 14, kIcon = 22, kMaxText = 220;
+  constexpr int kMargin = 6, kGap = 6, kButtonCy = 14, kIcon = 22;
   const LONG icon = IconPointer(flStyle);
 
   // Sizes in dialog units; the title bar and border come from the system values in pels.
-  auto [textCx, lines] = TextExtent(text, kMaxText);
-  const int textCy = lines * 8;
+  const int border = int(WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME) * 4 / std::max<LONG>(box.cx, 1)) + 1;
+  const int titleCy = int(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) * 8 / std::max<LONG>(box.cy, 1)) + 1;
+  // The box widens to two thirds of the screen before its text wraps, and grows no taller than
+  // the screen (the text is cut below what fits).
+  const int iconCx = icon ? kIcon + kMargin : 0, frameCx = 2 * (kMargin + border);
+  const int fixedCy = kButtonCy + 3 * kMargin + titleCy + 2 * border;
+  const int screenCx = int(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) * 4 / std::max<LONG>(box.cx, 1));
+  const int maxTextCx = std::max(40, screenCx * 2 / 3 - iconCx - frameCx);
+  const int maxLines =
+      std::max(1, (int(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) * 8 / std::max<LONG>(box.cy, 1)) - fixedCy) / 8);
+  const Wrapped wrapped = WrapText(text, UnitsToPelsX(maxTextCx, box));
+  const int textCx = int((wrapped.cx * 4 + box.cx - 1) / std::max<LONG>(box.cx, 1));
+  const int textCy = std::min(int(wrapped.lines.size()), maxLines) * 8;
+  // The static is given the lines as measured, so it breaks them where the box was sized for.
+  std::string shown = wrapped.lines[0];
+  for (size_t i = 1; i < wrapped.lines.size(); ++i) shown += "\n" + wrapped.lines[i];
   int buttonsCx = 0;
   std::vector<int> widths;
   for (const ButtonDef& b : d.buttons) {
@@ -153,12 +201,10 @@ PM_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ p
     buttonsCx += widths.back();
   }
   buttonsCx += kGap * int(d.buttons.size() - 1);
-  const int border = int(WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME) * 4 / std::max<LONG>(box.cx, 1)) + 1;
-  const int titleCy = int(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) * 8 / std::max<LONG>(box.cy, 1)) + 1;
-  const int bodyCx = std::max({(icon ? kIcon + kMargin : 0) + textCx, buttonsCx, int(caption.size()) * 4 + 24});
-  const int cx = bodyCx + 2 * (kMargin + border);
+  const int bodyCx = std::max({iconCx + textCx, buttonsCx, int(caption.size()) * 4 + 24});
+  const int cx = bodyCx + frameCx;
   const int bodyCy = std::max(textCy, icon ? kIcon : 0);
-  const int cy = bodyCy + kButtonCy + 3 * kMargin + titleCy + 2 * border;
+  const int cy = bodyCy + fixedCy;
 
   pm::res::DialogItem root = Item(WC_FRAME, caption, USHORT(idWindow), 0, 0, int16_t(cx), int16_t(cy),
                                   FS_NOBYTEALIGN | FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS |
@@ -172,7 +218,7 @@ PM_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ p
                                  int16_t(bodyY + bodyCy - kIcon), kIcon, kIcon, SS_SYSICON | WS_VISIBLE | WS_GROUP));
     textX += kIcon + kMargin;
   }
-  root.children.push_back(Item(WC_STATIC, text, 0xffff, int16_t(textX), int16_t(bodyY + bodyCy - textCy),
+  root.children.push_back(Item(WC_STATIC, shown, 0xffff, int16_t(textX), int16_t(bodyY + bodyCy - textCy),
                                int16_t(std::max(textCx, 8)), int16_t(textCy),
                                SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK | WS_VISIBLE | WS_GROUP));
   int x = (cx - buttonsCx) / 2;

@@ -1,5 +1,6 @@
 // Message boxes: the result of every button of every button set by keyboard and by mouse, the
 // default button, Esc, the box's window id, the help button and the alarm.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,4 +137,99 @@ TEST_F(MsgBoxTest, LongTextAndBadStyle) {
   EXPECT_GE(swp.y, 0);
   // A button set the platform does not have.
   EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "Text", "Caption", 1, 0x000f), ULONG(MBID_ERROR));
+}
+
+namespace {
+
+// What the box shows of its text, read back from the screen.
+struct Shown {
+  RECTL box{}, text{};  // desktop coordinates: the box and its text static
+  std::string lines;    // the static's text
+  int bands = 0;        // runs of screen rows with text pels in them
+  bool outside = false;  // a text pel inside the box but outside the text static
+};
+
+Shown ReadBox(HWND box) {
+  Shown s;
+  WinUpdateWindow(box);
+  WinQueryWindowRect(box, &s.box);
+  WinMapWindowPoints(box, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&s.box), 2);
+  HENUM e = WinBeginEnumWindows(box);
+  while (HWND h = WinGetNextWindow(e)) {
+    char cls[16] = {};
+    WinQueryClassName(h, sizeof cls, cls);
+    if (std::string(cls) != "#5" || (WinQueryWindowULong(h, QWL_STYLE) & 0x7f) != SS_TEXT) continue;
+    WinQueryWindowRect(h, &s.text);
+    WinMapWindowPoints(h, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&s.text), 2);
+    s.lines.resize(size_t(WinQueryWindowTextLength(h)) + 1);
+    s.lines.resize(size_t(WinQueryWindowText(h, LONG(s.lines.size()), s.lines.data())));
+  }
+  WinEndEnumWindows(e);
+  // The body between the frame's borders, from above the text down to the buttons' top.
+  const LONG inset = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME) + 1;
+  const uint32_t bg = pm::test::ReadPixel(s.box.xLeft + inset, s.text.yBottom);
+  bool inBand = false;
+  for (LONG y = s.text.yTop + 2; y >= s.text.yBottom - 2; --y) {
+    bool any = false;
+    for (LONG x = s.box.xLeft + inset; x < s.box.xRight - inset; ++x) {
+      if (pm::test::ReadPixel(x, y) == bg) continue;
+      any = true;
+      if (x < s.text.xLeft || x >= s.text.xRight || y < s.text.yBottom || y >= s.text.yTop) s.outside = true;
+    }
+    if (any && !inBand) ++s.bands;
+    inBand = any;
+  }
+  return s;
+}
+
+std::string WithoutBlanks(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' && c != '\n') out += c;
+  return out;
+}
+
+}  // namespace
+
+TEST_F(MsgBoxTest, TextWrapsInsideTheBox) {
+  const std::string sentences =
+      "The file was saved in a format this version does not fully support. Pictures cannot be shown "
+      "until the missing module is installed. Choose OK to open the rest of the document, or Cancel "
+      "to close it and keep the file unchanged.";
+  struct Case {
+    std::string text;
+    int minLines, maxLines;
+  } cases[] = {
+      {sentences, 2, 8},
+      {"Short text.", 1, 1},
+      {"First line\nSecond line", 2, 2},
+      {"Before\n\nafter an empty line", 3, 3},
+      {std::string(300, 'W'), 2, 30},  // one word wider than the screen
+      {"Go " + std::string(300, 'M') + " on", 3, 30},
+  };
+  const LONG screenCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  for (const Case& c : cases) {
+    Shown s;
+    WhenShown([&](HWND box) {
+      s = ReadBox(box);
+      pm::test::PressKey(VK_ENTER);
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, hHelper, c.text.c_str(), "Caption", 1, MB_OK | MB_NOICON), ULONG(MBID_OK));
+    pm::test::RunUntilIdle();
+    const std::string what = c.text.substr(0, 20);
+    // Every character is in the box's text, and every line of it drawn on its own band of rows.
+    EXPECT_EQ(WithoutBlanks(s.lines), WithoutBlanks(c.text)) << what;
+    const int lines = int(std::count(s.lines.begin(), s.lines.end(), '\n')) + 1;
+    EXPECT_GE(lines, c.minLines) << what;
+    EXPECT_LE(lines, c.maxLines) << what;
+    const int emptyLines = int(c.text.find("\n\n") != std::string::npos);
+    EXPECT_EQ(s.bands, lines - emptyLines) << what;
+    EXPECT_FALSE(s.outside) << what;
+    // The text static lies inside the box, and the box inside the screen's width limit.
+    EXPECT_GE(s.text.xLeft, s.box.xLeft) << what;
+    EXPECT_LE(s.text.xRight, s.box.xRight) << what;
+    EXPECT_GE(s.text.yBottom, s.box.yBottom) << what;
+    EXPECT_LE(s.text.yTop, s.box.yTop) << what;
+    EXPECT_LE(s.box.xRight - s.box.xLeft, screenCx * 3 / 4) << what;
+  }
 }
