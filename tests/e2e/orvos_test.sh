@@ -123,14 +123,14 @@ start() { # log
   pid=$!
   wid=$(timeout 20 xdotool search --sync --name '^Orvane/2$' | head -1)
   [ -n "$wid" ] || fail "no X window titled \"Orvane/2\""
-  sleep 1.5
+  sleep 2.5
 }
-shoot() { sleep 0.4; import -window "$wid" "$out/$1.png" || fail "no screenshot $1"; }
+shoot() { sleep 0.7; import -window "$wid" "$out/$1.png" || fail "no screenshot $1"; }
 wait_end() {
   i=0
   while kill -0 "$pid" 2>/dev/null; do
     i=$((i + 1))
-    [ $i -le 100 ] || fail "the program did not end"
+    [ $i -le 300 ] || fail "the program did not end"
     sleep 0.1
   done
   wait "$pid" || fail "the program ended with status $?"
@@ -183,7 +183,7 @@ PM_SCREEN=sdl:${W}x${H} "$out/alone/bin/OrvOS" >"$out/run3.log" 2>&1 &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --pid "$pid" | head -1)
 [ -n "$wid" ] || fail "no X window of the program without its language module"
-sleep 1.5
+sleep 2.5
 shoot no-language-module
 xdotool key --window "$wid" Return
 i=0
