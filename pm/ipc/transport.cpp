@@ -273,6 +273,9 @@ bool ReadConn(Conn* c, std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>
     ssize_t n = recvmsg(c->fd.get(), &m, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    // A failed call (a reset connection) leaves the control buffer as it was: nothing in it
+    // is a descriptor of ours.
+    if (n < 0) m.msg_controllen = 0;
     for (cmsghdr* cm = CMSG_FIRSTHDR(&m); cm; cm = CMSG_NXTHDR(&m, cm)) {
       if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;
       size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
@@ -387,7 +390,14 @@ void Loop() {
       Conn* c = polled[i];
       bool keep = true;
       std::vector<std::pair<FrameHeader, std::vector<uint8_t>>> frames;
-      if (ev & (POLLIN | POLLHUP | POLLERR)) keep = ReadConn(c, &frames);
+      if (ev & POLLNVAL) {
+        // Not a descriptor any more: it is not ours to close, and polling it again would spin.
+        std::fprintf(stderr, "PM: the connection to process %d lost its descriptor; dropped\n", int(c->pid));
+        c->fd.release();
+        keep = false;
+      } else if (ev & (POLLIN | POLLHUP | POLLERR)) {
+        keep = ReadConn(c, &frames);
+      }
       // Frames that arrived whole are handled even when the connection then ends.
       for (auto& [h, payload] : frames) Dispatch(c, h, payload);
       const pid_t pid = c->pid;

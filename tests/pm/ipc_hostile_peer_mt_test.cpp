@@ -33,6 +33,9 @@ using namespace pm::ipc;
 
 constexpr ULONG kHeldEcho = WM_USER + 50;
 constexpr uint64_t kPingId = uint64_t(1) << 62;
+// How long any wait of these tests may last (real time) before it counts as a hang: far more
+// than the slowest loaded machine needs, so it decides nothing but the failure.
+constexpr int kBoundSeconds = 120;
 
 std::string sessionRoot;
 
@@ -61,6 +64,10 @@ class Raw {
     const std::string path = SocketPath(getpid());
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     EXPECT_EQ(connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // A layer that stops reading or answering fails the test instead of hanging it.
+    const timeval bound{kBoundSeconds, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
   }
   ~Raw() { close(fd_); }
   int fd() const { return fd_; }
@@ -163,9 +170,9 @@ class HeldWindow {
     released_ = true;
     cv_.notify_all();
   }
-  void WaitForData(int n) {
+  bool WaitForData(int n) {
     std::unique_lock lk(mu_);
-    cv_.wait(lk, [&] { return data >= n; });
+    return cv_.wait_for(lk, std::chrono::seconds(kBoundSeconds), [&] { return data >= n; });
   }
 
   static inline std::mutex mu_;
@@ -321,7 +328,9 @@ TEST_F(IpcHostile, FloodOfSendsIsServedByAFewWorkers) {
   EXPECT_EQ(answered, accepted);
   // Idle long enough on the layer's clock, the workers end (the clock moves on until they have,
   // as one may only now be back from its last answer).
-  while (Workers() > 0) {
+  for (int step = 0; Workers() > 0; ++step) {
+    ASSERT_LT(step, kBoundSeconds * 50) << Workers() << " workers still there after the clock moved on "
+                                        << step * 15 << " s; they never end";
     pm::test::StepClock(15000);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -437,10 +446,52 @@ TEST_F(IpcHostile, AnswersAreTakenOnlyFromThePeerAsked) {
   EXPECT_EQ(WinSendMsg(window, kHeldEcho, nullptr, nullptr), nullptr);
 }
 
+// A peer that hangs up with an answer unread resets its connection: the failed read closes
+// nothing of this process's, though a file passed earlier went through the same buffer.
+TEST_F(IpcHostile, ResetConnectionClosesNothingElse) {
+  // Answers go out on one connection of this process's: each step here is the only one open.
+  {
+    Raw giver;
+    const int mem = memfd_create("hostile", MFD_CLOEXEC);  // unsealed: refused, and closed by the layer
+    ASSERT_GE(mem, 0);
+    Writer w;
+    w.Put(uint64_t(0x7e9000000000 + 0x3f00000000)).Put(uint64_t(4096)).Put(uint32_t(PAG_READ));
+    ASSERT_TRUE(giver.Request(FrameKind::GiveMem, 1, w, mem));
+    close(mem);
+    Raw::Reply r;
+    ASSERT_TRUE(giver.Next(&r));
+  }
+  // The numbers just freed are this process's files now.
+  int mine[2][2];
+  ASSERT_EQ(pipe(mine[0]), 0);
+  ASSERT_EQ(pipe(mine[1]), 0);
+  for (int round = 0; round < 4; ++round) {
+    {
+      Raw reset;
+      ASSERT_TRUE(reset.Ping());
+      pollfd p{reset.fd(), POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, kBoundSeconds * 1000), 1) << "no answer to a ping";
+    }
+    Raw check;  // answered once the reset was seen
+    ASSERT_TRUE(check.Ping());
+    check.UntilPing();
+  }
+  for (auto& p : mine)
+    for (int fd : p) {
+      EXPECT_NE(fcntl(fd, F_GETFD), -1) << "descriptor " << fd << " was closed by the layer";
+      close(fd);
+    }
+}
+
 TEST_F(IpcHostile, UnfinishedFramesAreCappedOverAllPeers) {
   // Each holds almost a whole frame of the largest size; four fit in all, a fifth does not.
   std::vector<uint8_t> partial(kHeaderSize + kMaxPayload - 64, 0);
   EncodeHeader(FrameHeader{kMaxPayload, uint16_t(FrameKind::Post), 0}, partial.data());
+  // Connections of earlier tests have ended before anything is counted: a round trip is
+  // answered only after what the layer saw before it.
+  Raw after;
+  ASSERT_TRUE(after.Ping());
+  after.UntilPing();
   const uint64_t dropped = DroppedConnections();
   std::vector<std::unique_ptr<Raw>> conns;
   for (int i = 0; i < 5; ++i) {
@@ -449,14 +500,17 @@ TEST_F(IpcHostile, UnfinishedFramesAreCappedOverAllPeers) {
   }
   std::vector<pollfd> fds;
   for (auto& c : conns) fds.push_back(pollfd{c->fd(), POLLIN, 0});
-  ASSERT_GT(poll(fds.data(), fds.size(), -1), 0);
+  ASSERT_GT(poll(fds.data(), fds.size(), kBoundSeconds * 1000), 0) << "no connection was dropped";
   int hungUp = 0;
   for (const pollfd& p : fds) hungUp += p.revents ? 1 : 0;
   EXPECT_EQ(hungUp, 1);
   EXPECT_EQ(DroppedConnections(), dropped + 1);
   // The others go too, before the next test counts anything.
   conns.clear();
-  while (DroppedConnections() < dropped + 5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int step = 0; DroppedConnections() < dropped + 5; ++step) {
+    ASSERT_LT(step, kBoundSeconds * 100) << "the layer never saw all the connections end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 TEST_F(IpcHostile, DdeHoldingsAreBoundedAndRefusalsAreSaid) {
@@ -477,7 +531,7 @@ TEST_F(IpcHostile, DdeHoldingsAreBoundedAndRefusalsAreSaid) {
   EXPECT_LE(OpenFiles(), files + kQueue + 64 + 2);  // the blocks held, and both ends of the connection
   // What was not refused arrives, all of it.
   held.Release();
-  held.WaitForData(kPosts - refusedNow);
+  EXPECT_TRUE(held.WaitForData(kPosts - refusedNow)) << "the posts taken never all arrived";
   EXPECT_EQ(HeldWindow::data, kPosts - refusedNow);
 }
 
@@ -509,7 +563,7 @@ TEST_F(IpcHostile, DdeBlocksWithoutRoomAreRefusedNotCalledMalformed) {
   EXPECT_EQ(Refused() - refused, uint64_t(kPosts - kRoom));
   EXPECT_EQ(DroppedFrames(), dropped);
   held.Release();
-  held.WaitForData(kRoom);
+  EXPECT_TRUE(held.WaitForData(kRoom)) << "the posts taken never arrived";
 }
 
 // A clipboard file another process could have left: each item as its bytes' size, and the
