@@ -425,8 +425,14 @@ void AtExit() {
   ProcessEnding();
 }
 
+// The connection map is held across fork, so the child never copies it half changed by the IPC
+// thread (it would close descriptors that are not its own).
+void BeforeFork() { g->mu.lock(); }
+void ParentAfterFork() { g->mu.unlock(); }
+
 void AfterFork() {
   // The child has none of the parent's threads: it starts an endpoint of its own if it needs one.
+  // The old state's lock stays taken: nothing uses that state any more.
   State* old = g;  // its threads are gone; what it holds is not touched, its descriptors closed
   g = new State;
   old->listenFd.reset();
@@ -465,7 +471,7 @@ bool Start() {
   std::string path;
   if (!Session(&dir, &path)) return false;
   static bool once = [] {
-    pthread_atfork(nullptr, nullptr, AfterFork);
+    pthread_atfork(BeforeFork, ParentAfterFork, AfterFork);
     std::atexit(AtExit);
     return true;
   }();
