@@ -34,12 +34,13 @@ at() {
   grep "^at $1 " "$log" | tail -1 | cut -d' ' -f3-
 }
 
-# Waits (up to 10 s) for the program to end; fails when it does not or ends with an error.
+# Waits (up to $2 seconds, default 10) for the program to end after $1; fails when it does not
+# or ends with an error.
 wait_exit() {
   i=0
   while kill -0 "$pid" 2>/dev/null; do
     i=$((i + 1))
-    [ $i -le 100 ] || fail "the program did not end after $1"
+    [ $i -le $((${2:-10} * 10)) ] || fail "the program did not end after $1"
     sleep 0.1
   done
   wait "$pid" || fail "the program ended with an error"

@@ -29,6 +29,8 @@ H=768
 X0=40; Y0=120; CX=720; CY=560
 DX=60; DY=40
 
+. "$(dirname "$0")/e2e_lib.sh"
+# Every run's output, since a failure in the second run may come from what the first stored.
 fail() {
   echo "FAIL: $*"
   for f in "$out"/run*.log; do echo "--- $f:"; cat "$f"; done
@@ -111,12 +113,7 @@ if [ "$mode" = "--headless" ]; then
   exit 0
 fi
 
-for tool in xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
-LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
+need_x
 
 start() { # log
   PM_SCREEN=sdl:${W}x${H} "$orvos" >"$1" 2>&1 &
@@ -126,15 +123,6 @@ start() { # log
   sleep 2.5
 }
 shoot() { sleep 0.7; import -window "$wid" "$out/$1.png" || fail "no screenshot $1"; }
-wait_end() {
-  i=0
-  while kill -0 "$pid" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -le 300 ] || fail "the program did not end"
-    sleep 0.1
-  done
-  wait "$pid" || fail "the program ended with status $?"
-}
 
 start "$out/run1.log"
 shoot start
@@ -164,14 +152,14 @@ tx=$((X0 + CX / 2)); ty=$((H - Y0 - CY + 8))
 xdotool mousemove --window "$wid" $tx $ty mousedown 1 mousemove --window "$wid" $((tx + DX)) $((ty + DY)) mouseup 1
 shoot moved
 xdotool key --window "$wid" alt+F4
-wait_end
+wait_exit Alt+F4 30
 check_profile
 
 start "$out/run2.log"
 xdotool key --window "$wid" Return
 shoot restarted
 xdotool key --window "$wid" F3
-wait_end
+wait_exit F3 30
 check_menus
 check_positions
 
