@@ -1,0 +1,132 @@
+/* Resource ids of the display module's language module OrvXDisp.NLS, shared by its resource
+   script and the code. Directives only: the resource compiler reads this file too. The commands
+   the main program shares with documents (tools, the main tool bar's document commands, save,
+   help) keep their names from the program's header. */
+#ifndef ORVDISP_IDS_H
+#define ORVDISP_IDS_H
+
+#include "orv/ids.h"
+
+/* The document frame: its accelerator table and its system-menu template. */
+#define ID_DOCUMENT 3
+
+/* Document commands (the document frame's system submenu). */
+#define IDM_DOC_APPLY 1    /* apply a pending selection, paste, text or polygon */
+#define IDM_DOC_CANCEL 2   /* cancel the running operation or the pending tool action */
+#define IDM_DOC_SETTINGS 104
+#define IDM_DOC_FILE 190   /* submenus */
+#define IDM_DOC_EDIT 200
+#define IDM_DOC_VIEW 300
+#define IDM_DOC_IMAGE 400
+#define IDM_DOC_FILTERS 470
+#define IDM_DOC_ROTATE 510
+#define IDM_DOC_CONVERT 530
+#define IDM_DOC_TOOLS 1800
+#define IDM_CUT 210
+#define IDM_PASTE 230
+#define IDM_UNDO 260
+#define IDM_ZOOM_50 311
+#define IDM_ZOOM_25 312
+#define IDM_ZOOM_100 313
+#define IDM_ZOOM_200 314
+#define IDM_ZOOM_400 315
+#define IDM_ZOOM_800 316
+#define IDM_ZOOM_1600 317
+#define IDM_FITFRAME IDM_LAYOUT /* 340 */
+#define IDM_HUE 450
+#define IDM_INVERT 460
+#define IDM_FILTER_BLUR 471
+#define IDM_FILTER_SMOOTHEN 472
+#define IDM_FILTER_SHARPEN 473
+#define IDM_FILTER_EMBOSS 474
+#define IDM_FILTER_MOSAIC 475
+#define IDM_FILTER_MEDIAN 476
+#define IDM_FILTER_EDGE 477
+#define IDM_FILTER_NOISE 478
+#define IDM_FILTER_DIFFUSE 479
+#define IDM_ROTATE90 511
+#define IDM_ROTATE270 512
+#define IDM_ROTATE180 513
+#define IDM_TO_BW 520
+#define IDM_TO_GRAY16 531
+#define IDM_TO_GRAY256 532
+#define IDM_TO_COLORS16 541
+#define IDM_TO_COLORS256 542
+#define IDM_TO_TRUECOLOR 543
+#define IDM_DOC_TOOLOPTIONS 4960
+
+/* Strings: undo texts ("%s" in IDS_UNDO_FORMAT names the step). */
+#define IDS_UNDO_FORMAT 9000
+#define IDS_UNDO_UNDO 9001
+#define IDS_UNDO_REPLACED 9002
+#define IDS_UNDO_PASTE 9003
+/* Progress captions and undo texts of the operations: 9004-9049 (see the operation table). */
+#define IDS_OP_PRINT 9004
+#define IDS_OP_GRAY 9010
+#define IDS_UNDO_GRAY 9011
+#define IDS_OP_BW 9012
+#define IDS_UNDO_BW 9013
+#define IDS_OP_COLORS 9014
+#define IDS_UNDO_COLORS 9015
+#define IDS_OP_TRUECOLOR 9016
+#define IDS_UNDO_TRUECOLOR 9017
+#define IDS_OP_RESIZE 9018
+#define IDS_UNDO_RESIZE 9019
+#define IDS_OP_ROTATE 9020
+#define IDS_UNDO_ROTATE 9021
+#define IDS_OP_INVERT 9022
+#define IDS_UNDO_INVERT 9023
+#define IDS_OP_MIRROR 9024
+#define IDS_UNDO_MIRROR 9025
+#define IDS_OP_CLEAR 9026
+#define IDS_UNDO_CLEAR 9027
+#define IDS_OP_MOSAIC 9028
+#define IDS_UNDO_MOSAIC 9029
+#define IDS_OP_MEDIAN 9030
+#define IDS_UNDO_MEDIAN 9031
+#define IDS_OP_EDGE 9032
+#define IDS_UNDO_EDGE 9033
+#define IDS_OP_EMBOSS 9034
+#define IDS_UNDO_EMBOSS 9035
+#define IDS_OP_SHARPEN 9036
+#define IDS_UNDO_SHARPEN 9037
+#define IDS_OP_BLUR 9038
+#define IDS_UNDO_BLUR 9039
+#define IDS_OP_SMOOTHEN 9040
+#define IDS_UNDO_SMOOTHEN 9041
+#define IDS_OP_BRIGHTNESS 9042
+#define IDS_UNDO_BRIGHTNESS 9043
+#define IDS_OP_HUE 9044
+#define IDS_UNDO_HUE 9045
+#define IDS_OP_DIFFUSE 9046
+#define IDS_UNDO_DIFFUSE 9047
+#define IDS_OP_NOISE 9048
+#define IDS_UNDO_NOISE 9049
+/* Undo texts of the tools. */
+#define IDS_UNDO_BRUSH 9080
+#define IDS_UNDO_PEN 9081
+#define IDS_UNDO_LINE 9082
+#define IDS_UNDO_AIRBRUSH 9083
+#define IDS_UNDO_ERASER 9084
+#define IDS_UNDO_SMUDGE 9085
+#define IDS_UNDO_BRIGHTEN 9086
+#define IDS_UNDO_CONTRAST 9087
+#define IDS_UNDO_COLORSWAP 9088
+#define IDS_UNDO_CLONE 9089
+#define IDS_UNDO_FILL 9090
+#define IDS_UNDO_TEXT 9092
+/* The untitled title format: one "%d", the result begins with "- ". */
+#define IDS_UNTITLED 9099
+
+/* Frame icons by colour model (pointers). */
+#define IDP_FRAME_BW 70
+#define IDP_FRAME_GRAY 71
+#define IDP_FRAME_PALETTE 72
+#define IDP_FRAME_TRUECOLOR 73
+/* Tool pointers have the ids of the tool commands (IDM_TOOL_*). */
+
+/* Help panels of the document. */
+#define IDH_DOCUMENT 4001
+#define IDH_SUBTABLE_DOCUMENT 6
+
+#endif
