@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,37 @@ inline LONG ItemWith(HWND dlg, ULONG id, const std::string& text) {
   return -1;
 }
 
+// A 2 x 2 24-bit bitmap file.
+inline void WriteBitmap(const fs::path& path) {
+  const unsigned char bytes[] = {
+      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
+      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
+      16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0};  // two rows, padded
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// A display module of the test's own while it lives: records the paths it is given, deletes the
+// images.
+inline std::vector<std::string> g_displayed;
+inline int RecordDisplayOpen(TovImage* image, OrvWindow, OrvWindow, const char* text) {
+  g_displayed.push_back(text ? text : "(untitled)");
+  TovDeleteImage(image);
+  return 0;
+}
+struct FakeDisplay {
+  FakeDisplay() {
+    ModuleDescriptor display{};
+    display.kind = MODULE_KIND_DISPLAY;
+    display.open = RecordDisplayOpen;
+    g_modules->modules[g_modules->count++] = display;
+    g_displayed.clear();
+  }
+  ~FakeDisplay() { --g_modules->count; }
+  FakeDisplay(const FakeDisplay&) = delete;
+  FakeDisplay& operator=(const FakeDisplay&) = delete;
+};
+
 // The bound modules replaced by a table of the test's own for as long as it lives.
 class ModuleTableSwap {
  public:
@@ -137,11 +169,12 @@ inline std::vector<StandInDocument*> g_standIns;
 struct StandInDocument {
   TovImage* image = nullptr;
   std::vector<std::string> log;
+  bool refuseClose = false;
   StandInDocument() = default;
   StandInDocument(const StandInDocument&) = delete;
   StandInDocument& operator=(const StandInDocument&) = delete;
   ~StandInDocument() {
-    TovDeleteImage(image);
+    if (image) TovDeleteImage(image);
     std::erase(g_standIns, this);
   }
 };
@@ -158,7 +191,7 @@ inline MRESULT EXPENTRY StandInProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case XMM_QUERYIMAGE: return MRFROMP(d->image);
     case XMM_REPLACEIMAGE:
-      TovDeleteImage(d->image);
+      if (d->image) TovDeleteImage(d->image);
       d->image = static_cast<TovImage*>(PVOIDFROMMP(mp1));
       d->log.push_back("replace");
       return nullptr;
@@ -166,6 +199,7 @@ inline MRESULT EXPENTRY StandInProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case XMM_ACQUIRE: d->log.push_back(std::string("acquire ") + static_cast<const char*>(PVOIDFROMMP(mp1))); return nullptr;
     case WM_CLOSE:
       d->log.push_back("close");
+      if (d->refuseClose) return MRFROMLONG(1);
       WinDestroyWindow(WinQueryWindow(h, QW_PARENT));
       return nullptr;
     default: return WinDefWindowProc(h, msg, mp1, mp2);
