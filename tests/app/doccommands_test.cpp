@@ -7,6 +7,7 @@
 #include <list>
 
 #include "modal_script.h"
+#include "orv/io.h"
 
 namespace progtest {
 namespace {
@@ -49,6 +50,11 @@ class DocCommandsTest : public ProgramTest {
   }
   void TearDown() override {
     EXPECT_EQ(Unplayed(), 0u);
+    Finish();
+  }
+  // The worker waits for its next batch outside the window system, which idling would wait for.
+  void Finish() {
+    StopIoWorker();
     ProgramTest::TearDown();
   }
   HWND Document(const std::string& title, TovImage* image = nullptr, USHORT id = ID_DOCFRAME) {
@@ -109,7 +115,7 @@ TEST_F(DocCommandsTest, AlreadyOpenFileAsksKeepsOrLoadsAgain) {
     } else {
       EXPECT_EQ(Setting("LastIO"), "9,before") << "nothing queued";
     }
-    ProgramTest::TearDown();
+    Finish();
   }
   ASSERT_EQ(chdir(cwd), 0);
 }
