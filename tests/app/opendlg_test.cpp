@@ -153,5 +153,27 @@ TEST_F(OpenDlgTest, NamedFilePreselectedInAnyCaseButNotByPrefix) {
   }
 }
 
+// The way a user without a mouse opens a file: the name field has the focus, Enter is OK.
+TEST_F(OpenDlgTest, TypedPathAndEnterChooseTheFile) {
+  USHORT format = 0;
+  std::string field;
+  USHORT focus = 0;
+  Play({When(IDD_OPEN, [](HWND) {}), When(IDD_OPEN, [&](HWND d) {
+          pm::test::TypeText((folder / "b.bmp").string().c_str());
+          pm::test::PressKey(VK_ENTER);
+          pm::test::RunUntilIdle();  // the keys, taken once no posted message waits
+          if (!Shown(IDD_OPEN)) return;
+          field = ItemText(d, DID_FILENAME_ED);
+          focus = WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID);
+          WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+        })});
+  std::snprintf(name, sizeof name, "%s", (folder / "*").string().c_str());
+  const bool ok = RunOpenDialog(g_mainClient, name, sizeof name, &format);
+  Unplayed();
+  EXPECT_TRUE(ok) << field << " focus " << focus;
+  EXPECT_EQ(std::string(name), (folder / "b.bmp").string());
+  EXPECT_EQ(format, 0);
+}
+
 }  // namespace
 }  // namespace progtest
