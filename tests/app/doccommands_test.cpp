@@ -12,18 +12,6 @@
 namespace progtest {
 namespace {
 
-struct ImageFree {
-  void operator()(TovImage* i) const { TovDeleteImage(i); }
-};
-
-TovImage* NewImage(int32_t format, int32_t compression) {
-  TovImage* image = nullptr;
-  EXPECT_EQ(TovCreateImage(&image, 4, 3, 24, 3780, 3780, 4), 0);
-  TovSetAttr(image, TOV_ATTR_FORMAT, format);
-  TovSetAttr(image, TOV_ATTR_COMPRESSION, compression);
-  return image;
-}
-
 int32_t Attr(TovImage* image, int code) {
   int32_t v = -1;
   TovQueryAttr(image, code, &v);

@@ -119,6 +119,15 @@ inline void WriteBitmap(const fs::path& path) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// A small true-colour image read as this format and variant (0: never read from a file).
+inline TovImage* NewImage(int32_t format, int32_t compression) {
+  TovImage* image = nullptr;
+  EXPECT_EQ(TovCreateImage(&image, 4, 3, 24, 3780, 3780, 4), 0);
+  TovSetAttr(image, TOV_ATTR_FORMAT, format);
+  TovSetAttr(image, TOV_ATTR_COMPRESSION, compression);
+  return image;
+}
+
 // A display module of the test's own while it lives: records the paths it is given, deletes the
 // images.
 inline std::vector<std::string> g_displayed;

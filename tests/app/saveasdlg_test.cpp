@@ -10,13 +10,7 @@ struct ImageFree {
 };
 using Image = std::unique_ptr<TovImage, ImageFree>;
 
-Image TrueColourImage(int32_t format, int32_t compression) {
-  TovImage* image = nullptr;
-  EXPECT_EQ(TovCreateImage(&image, 4, 3, 24, 3780, 3780, 4), 0);
-  TovSetAttr(image, TOV_ATTR_FORMAT, format);
-  TovSetAttr(image, TOV_ATTR_COMPRESSION, compression);
-  return Image(image);
-}
+Image TrueColourImage(int32_t format, int32_t compression) { return Image(NewImage(format, compression)); }
 
 // A writer of the test's own: offers none and run-length, names LZW as its default.
 int AnySave(TovProgress*, TovImage*, FILE*) { return 0; }
