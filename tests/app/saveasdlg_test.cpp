@@ -160,23 +160,35 @@ TEST_F(SaveAsDlgTest, DefaultNotOfferedLeavesOkDoingNothingUntilAVariantIsChosen
   EXPECT_EQ(compression, int32_t(COMPRESSION_RLE));
 }
 
-TEST_F(SaveAsDlgTest, NoModuleCanWriteTheImage) {
-  ModuleTableSwap swap;
-  ModuleDescriptor& none = swap.Add(MODULE_KIND_FORMAT, 42, "None", "NON");
-  none.save = AnySave;
-  none.queryCompression = WritesNothing;
-  Image image = TrueColourImage(42, COMPRESSION_NONE);
-  size_t rows = 9;
-  bool ok = true;
-  const bool done = Run(image.get(), (dir / "x.NON").string(), [&](HWND dlg) {
-    rows = ListItems(dlg, IDC_SAVEAS_FORMATS).size();
-    ok = OkEnabled(dlg);
-    Ok(dlg);  // does nothing
-    WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
-  });
-  EXPECT_FALSE(done);
-  EXPECT_EQ(rows, 0u);
-  EXPECT_FALSE(ok);
+// No writer for the image: an empty list and an OK that does nothing. More writers than the
+// rows hold: the first 20 are offered.
+TEST_F(SaveAsDlgTest, FormatListHoldsTheWritersThatFit) {
+  struct Case {
+    int writers;
+    bool offered;  // whether they can write the image
+    size_t rows;
+  };
+  const Case cases[] = {{1, false, 0}, {25, true, 20}};
+  for (const Case& c : cases) {
+    ModuleTableSwap swap;
+    for (int i = 0; i < c.writers; ++i) {
+      ModuleDescriptor& m = swap.Add(MODULE_KIND_FORMAT, uint16_t(42 + i), "W", "W");
+      m.save = AnySave;
+      m.queryCompression = c.offered ? OddCompression : WritesNothing;
+    }
+    Image image = TrueColourImage(42, COMPRESSION_NONE);
+    size_t rows = 99;
+    bool ok = true;
+    const bool done = Run(image.get(), (dir / "x.W").string(), [&](HWND dlg) {
+      rows = ListItems(dlg, IDC_SAVEAS_FORMATS).size();
+      ok = OkEnabled(dlg);
+      if (!c.offered) Ok(dlg);  // does nothing
+      WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+    });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(rows, c.rows) << c.writers;
+    EXPECT_EQ(ok, c.offered) << c.writers;
+  }
 }
 
 }  // namespace
