@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,9 +54,11 @@ void StartName(char* out, size_t size, const std::string& text) {
   std::snprintf(out, size, "%s", text.size() < size ? text.c_str() : "*");
 }
 
+// The whole title: a cut one could name another file.
 std::string FrameTitle(HWND frame) {
-  char title[DOC_PATH_MAX] = "";
-  WinQueryWindowText(frame, sizeof title, title);
+  std::string title(size_t(std::max<LONG>(WinQueryWindowTextLength(frame), 0)) + 1, '\0');
+  WinQueryWindowText(frame, LONG(title.size()), title.data());
+  title.resize(std::strlen(title.c_str()));
   return title;
 }
 

@@ -289,6 +289,16 @@ TEST_F(DocCommandsTest, RefusalsAndMissingDocuments) {
   doc.refuseClose = false;
   EXPECT_EQ(CloseActiveImage(0), DOC_OK);
   EXPECT_FALSE(WinIsWindow(hab, frame));
+
+  // A title too long for a request: refused with the notice, and a closing document is not kept
+  // waiting for a save that was never queued.
+  HWND longTitle = Document(In(std::string(300, 't').c_str()), NewImage(FORMAT_BMP, COMPRESSION_NONE));
+  Play({Press(IDS_IO_SAVEFAILED, MBID_OK)});
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(g_mainClient, XMM_SAVEFRAME, MPFROMHWND(longTitle), MPFROMSHORT(1))), 0);
+  EXPECT_EQ(Unplayed(), 0u) << "the notice was shown";
+  Play({Press(IDS_IO_SAVEFAILED, MBID_OK)});
+  EXPECT_EQ(SaveActiveImage(SAVE_NO_DIALOG), DOC_NOT_QUEUED);
+  EXPECT_EQ(Unplayed(), 0u);
 }
 
 }  // namespace
