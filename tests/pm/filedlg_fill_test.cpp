@@ -155,16 +155,24 @@ TEST_F(FileDlgTest, SaveAsReturnsTheTypedName) {
 TEST_F(FileDlgTest, TypedNameReplacesTheStartingName) {
   FILEDLG fd = Record(FDS_OPEN_DIALOG | FDS_CUSTOM, root + "/a.bmp");
   fd.usDlgId = kOpenCustom;
+  std::string field;
   CurrentHook() = [&](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT* r) {
-    if (msg != WM_INITDLG) return false;
-    WinSetDlgItemText(h, DID_FILENAME_ED, "*.bmp");
-    *r = nullptr;
+    if (msg == WM_INITDLG) {
+      WinSetDlgItemText(h, DID_FILENAME_ED, "*.bmp");
+      WinPostMsg(h, kScript, nullptr, nullptr);
+      *r = nullptr;
+      return true;
+    }
+    if (msg != kScript) return false;
+    pm::test::TypeText("b.BMP");
+    pm::test::PressKey(VK_ENTER);
+    pm::test::RunUntilIdle();
+    field = ItemText(h, DID_FILENAME_ED);
+    if (fd.lReturn != DID_OK) WinSendMsg(h, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
     return true;
   };
-  pm::test::TypeText("b.BMP");
-  pm::test::PressKey(VK_ENTER);
   ASSERT_NE(WinFileDlg(HWND_DESKTOP, 0, &fd), 0u);
-  EXPECT_EQ(fd.lReturn, DID_OK);
+  EXPECT_EQ(fd.lReturn, DID_OK) << "the name field held " << field;
   EXPECT_EQ(std::string(fd.szFullFile), root + "/b.BMP");
 }
 
