@@ -110,10 +110,15 @@ ULONG QueryFullPath(const char* name, std::string* out) {
 }
 
 HWND FrameWithTitle(HWND mainClient, const char* title) {
+  // Documents are windows of the main client's thread. Another thread's child (the I/O worker's
+  // progress bar) is not asked for its text: that send could wait on a thread not reading its queue.
+  PID pid = 0;
+  TID own = 0, tid = 0;
+  WinQueryWindowProcess(mainClient, &pid, &own);
   HWND found = NULLHANDLE;
   HENUM e = WinBeginEnumWindows(mainClient);
   for (HWND child; !found && (child = WinGetNextWindow(e));)
-    if (SameText(FrameTitle(child), title)) found = child;
+    if (WinQueryWindowProcess(child, &pid, &tid) && tid == own && SameText(FrameTitle(child), title)) found = child;
   WinEndEnumWindows(e);
   return found;
 }
