@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <list>
+#include <thread>
 
 #include "modal_script.h"
 #include "orv/io.h"
@@ -221,6 +224,39 @@ TEST_F(DocCommandsTest, SaveBeforeCloseQueuesAndClosesAfterTheSave) {
   Play({Press(IDD_SAVEAS, DID_CANCEL)});
   EXPECT_EQ(LONGFROMMR(WinSendMsg(g_mainClient, XMM_SAVEFRAME, MPFROMHWND(untitled), MPFROMSHORT(1))), 0);
   EXPECT_EQ(FindActiveImageFrame(g_mainClient), untitled);
+}
+
+// A child of the main client that belongs to a thread busy elsewhere (as the I/O worker's bar is
+// while the worker waits for its next batch): looking for a document by title never asks it.
+TEST_F(DocCommandsTest, LookingForADocumentLeavesOtherThreadsWindowsAlone) {
+  std::atomic<bool> made{false}, found{false}, hadToAnswer{false};
+  std::thread other([&] {
+    HAB h = WinInitialize(0);
+    HMQ q = WinCreateMsgQueue(h, 0);
+    HWND w = WinCreateWindow(g_mainClient, WC_STATIC, "busy", WS_VISIBLE, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 0,
+                             nullptr, nullptr);
+    made = true;
+    // Busy, outside the window system, until the search is over; a search that asked this window
+    // is answered after a while, so a fault fails the test instead of hanging it.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!found && std::chrono::steady_clock::now() < guard) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QMSG m;
+    while (!found) {
+      hadToAnswer = true;
+      WinPeekMsg(h, &m, 0, 0, 0, PM_NOREMOVE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    WinDestroyWindow(w);
+    WinDestroyMsgQueue(q);
+    WinTerminate(h);
+  });
+  while (!made) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  HWND frame = Document(In("mine.bmp"));
+  EXPECT_EQ(FrameWithTitle(g_mainClient, In("mine.bmp").c_str()), frame);
+  EXPECT_EQ(FrameWithTitle(g_mainClient, "busy"), NULLHANDLE);
+  found = true;
+  other.join();
+  EXPECT_FALSE(hadToAnswer);
 }
 
 int g_acquireOpened = 0;
