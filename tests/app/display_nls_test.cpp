@@ -247,6 +247,49 @@ TEST_F(DisplayNlsTest, StringsTheDocumentReadsExistAndFitTheirBuffers) {
   EXPECT_NE(std::string(title).find("65535"), std::string::npos) << title;
 }
 
+// The frame icons and the tools' pointers: each loads, and its hot spot lies on the picture, where
+// the tool acts, not on a transparent pixel.
+TEST_F(DisplayNlsTest, PointersLoadWithTheirHotSpotOnThePicture) {
+  std::vector<USHORT> ids = {IDP_FRAME_BW, IDP_FRAME_GRAY, IDP_FRAME_PALETTE, IDP_FRAME_TRUECOLOR};
+  for (USHORT id = IDM_TOOL_AIRBRUSH; id <= IDM_TOOL_ZOOM; ++id) ids.push_back(id);
+  for (USHORT id : ids) {
+    HPOINTER p = WinLoadPointer(HWND_DESKTOP, nls, id);
+    ASSERT_NE(p, 0u) << "pointer " << id;
+    POINTERINFO info{};
+    ASSERT_TRUE(WinQueryPointerInfo(p, &info)) << id;
+    BITMAPINFOHEADER2 hdr{};
+    hdr.cbFix = sizeof hdr;
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(info.hbmPointer, &hdr)) << id;
+    const LONG cx = LONG(hdr.cx), cy = LONG(hdr.cy) / 2;  // the AND mask over the XOR mask
+    EXPECT_EQ(cx, 32) << id;
+    EXPECT_EQ(cy, 32) << id;
+    ASSERT_TRUE(info.xHotspot >= 0 && info.xHotspot < cx && info.yHotspot >= 0 && info.yHotspot < cy)
+        << id << " hot spot " << info.xHotspot << "," << info.yHotspot;
+    // The AND mask's bit at the hot spot (rows from the bottom, the AND half on top) is 0 where
+    // the pointer is drawn.
+    const LONG stride = ((cx + 31) / 32) * 4;
+    std::vector<BYTE> bits(size_t(stride) * size_t(cy) * 2);
+    std::vector<char> infoBytes(sizeof(BITMAPINFOHEADER2) + 2 * sizeof(RGB2));
+    auto* bmi = reinterpret_cast<PBITMAPINFO2>(infoBytes.data());
+    bmi->cbFix = sizeof(BITMAPINFOHEADER2);
+    bmi->cx = ULONG(cx);
+    bmi->cy = ULONG(cy * 2);
+    bmi->cPlanes = 1;
+    bmi->cBitCount = 1;
+    HDC dc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL none{0, 0};
+    HPS mem = GpiCreatePS(0, dc, &none, PU_PELS | GPIA_ASSOC);
+    GpiSetBitmap(mem, info.hbmPointer);
+    ASSERT_EQ(GpiQueryBitmapBits(mem, 0, cy * 2, bits.data(), bmi), cy * 2) << id;
+    GpiSetBitmap(mem, 0);
+    GpiDestroyPS(mem);
+    DevCloseDC(dc);
+    const size_t at = size_t(cy + info.yHotspot) * size_t(stride) + size_t(info.xHotspot / 8);
+    EXPECT_FALSE(bits[at] & (0x80 >> (info.xHotspot % 8))) << "pointer " << id << ": its hot spot is transparent";
+    WinDestroyPointer(p);
+  }
+}
+
 // The document's messages come from the program's module, as the main window shows them.
 TEST_F(DisplayNlsTest, MessagesShownThroughTheMainWindowExistAndTakeOnlyTheirArgument) {
   struct Case {
