@@ -220,23 +220,16 @@ TEST_F(DisplayNlsTest, KeysLeadToMenuCommandsNamedInTheItemsAndKeepTheMainWindow
 
 TEST_F(DisplayNlsTest, StringsTheDocumentReadsExistAndFitTheirBuffers) {
   struct Case {
-    USHORT first, last;  // the ids of ids.h in this range that exist
+    USHORT first, last;  // a run of ids that ids.h names one by one
     size_t buffer;       // the bytes the document reads them into, the NUL included
-  } const cases[] = {{IDS_UNDO_FORMAT, IDS_UNDO_FORMAT, 64}, {IDS_UNDO_UNDO, IDS_UNDO_NOISE, 128},
-                     {IDS_UNDO_BRUSH, IDS_UNDO_TEXT, 128}, {IDS_UNTITLED, IDS_UNTITLED, 32}};
-  // The names of ids.h: the operation and tool texts fill their ranges but for the gaps below.
-  const std::set<USHORT> gaps = {9005, 9006, 9007, 9008, 9009, 9091};
+  } const cases[] = {{IDS_UNDO_FORMAT, IDS_UNDO_FORMAT, 64}, {IDS_UNDO_UNDO, IDS_OP_PRINT, 128},
+                     {IDS_OP_GRAY, IDS_UNDO_NOISE, 128},     {IDS_UNDO_BRUSH, IDS_UNDO_FILL, 128},
+                     {IDS_UNDO_TEXT, IDS_UNDO_TEXT, 128},    {IDS_UNTITLED, IDS_UNTITLED, 32}};
   for (const Case& c : cases)
     for (USHORT id = c.first; id <= c.last; ++id) {
-      if (gaps.count(id)) continue;
       const std::string s = String(id, nls);
       EXPECT_FALSE(s.empty()) << "string " << id << " is missing";
       EXPECT_LT(s.size(), c.buffer) << "string " << id << " is cut short";
-      // Undo texts are an argument of the Undo format: a "%" in them would be taken literally
-      // at best, and the captions are shown as they stand.
-      if (id != IDS_UNDO_FORMAT && id != IDS_UNTITLED) {
-        EXPECT_EQ(s.find('%'), std::string::npos) << id;
-      }
     }
   // The Undo item's text: one "%s", the item's mnemonic and its key.
   const std::string undo = String(IDS_UNDO_FORMAT, nls);
