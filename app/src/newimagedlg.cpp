@@ -16,7 +16,7 @@
 namespace {
 
 constexpr LONG kMinPixels = 8;
-constexpr LONG kPixelMax = 9999, kWholeMax = 99;
+constexpr LONG kPixelMax = 9999, kWholeMax = 99, kLengthMax = 9999;  // hundredths
 constexpr ULONG kLoadResolutions = WM_USER;  // the dialog's own: read the resolutions in use
 
 // The five fields of one dimension.
@@ -110,13 +110,15 @@ void SizeChanged(HWND dlg, NewImageDialog* rec, USHORT id) {
     inSource = true;
   }
   rec->updating = true;
+  // A length beyond the two fields shows as the largest they hold, 99.99.
+  const int64_t cm = std::clamp<int64_t>(len.cm, 0, kLengthMax), in = std::clamp<int64_t>(len.in, 0, kLengthMax);
   if (!cmSource) {
-    SetValue(dlg, d.cm, len.cm / 100, kWholeMax);
-    SetValue(dlg, d.cm100, len.cm % 100, kWholeMax);
+    SetValue(dlg, d.cm, cm / 100, kWholeMax);
+    SetValue(dlg, d.cm100, cm % 100, kWholeMax);
   }
   if (!inSource) {
-    SetValue(dlg, d.in, len.in / 100, kWholeMax);
-    SetValue(dlg, d.in100, len.in % 100, kWholeMax);
+    SetValue(dlg, d.in, in / 100, kWholeMax);
+    SetValue(dlg, d.in100, in % 100, kWholeMax);
   }
   if (id != d.px) SetValue(dlg, d.px, len.px, kPixelMax);
   rec->updating = false;
