@@ -81,8 +81,14 @@ inline MRESULT EXPENTRY FakeSettingsProc(HWND h, ULONG msg, MPARAM mp1, MPARAM m
 }
 
 inline std::deque<std::function<void(HWND)>> g_steps;
+inline std::vector<std::string> g_notices;  // WM_CONTROL to the owner: "id code mp2"
 inline constexpr ULONG kStep = WM_USER + 50;
 inline MRESULT EXPENTRY HelperProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CONTROL) {
+    g_notices.push_back(std::to_string(SHORT1FROMMP(mp1)) + " " + std::to_string(SHORT2FROMMP(mp1)) + " " +
+                        std::to_string(uintptr_t(mp2)));
+    return nullptr;
+  }
   if (msg == kStep && !g_steps.empty()) {
     auto step = std::move(g_steps.front());  // taken first: a step may queue the next one
     g_steps.pop_front();
@@ -137,6 +143,7 @@ class AppDialogTest : public ::testing::Test {
     ASSERT_TRUE(WinRegisterClass(hab, "DialogTestOwner", HelperProc, 0, 0));
     g_fake = FakeSettings{};
     g_steps.clear();
+    g_notices.clear();
     g_settingsWindow = WinCreateWindow(HWND_OBJECT, "FakeSettings", "", 0, 0, 0, 0, 0, 0, HWND_TOP, KS_CPROF_ID,
                                        nullptr, nullptr);
     owner = WinCreateWindow(HWND_DESKTOP, "DialogTestOwner", "", WS_VISIBLE, 100, 100, 600, 400, 0, HWND_TOP, 1,
