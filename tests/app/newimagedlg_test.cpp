@@ -71,6 +71,13 @@ TEST_F(NewImageTest, FieldsOfADimensionFollowTheOneTyped) {
   }
 }
 
+TEST(NewImageLengths, NoResolutionGivesNoLength) {
+  const NewImageLength l = LengthFromPixels(378, 0);
+  EXPECT_EQ(l.cm, 0);
+  EXPECT_EQ(l.in, 0);
+  EXPECT_EQ(l.px, 378);
+}
+
 TEST_F(NewImageTest, OkNeedsEightByEightAndWritesTheChoice) {
   g_fake.values["DlgNew"] = "100,100,2";
   g_fake.values["DlgResolution"] = "3780,3780,0";
@@ -161,4 +168,29 @@ TEST_F(NewImageTest, ResolutionDialogChangesTheLengthsNotThePixels) {
   EXPECT_EQ(Str(cancelled), Str(after));
   EXPECT_EQ(g_fake.writes, (std::vector<std::string>{"DlgResolution=11811,11811,0", "DlgNew=378,378,0"}));
   EXPECT_EQ(choice.xRes, 11811);
+}
+
+TEST_F(NewImageTest, HundredthsArrowsSpinTheFocusedWholeField) {
+  g_fake.values["DlgNew"] = "378,100,0";
+  g_fake.values["DlgResolution"] = "3780,3780,0";
+  Shown byArrow{}, byKey{};
+  WhenShown([&](HWND dlg) {
+    // The whole centimetres (a servant) have the focus; the up arrow of the hundredths spins them.
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDC_NEW_WIDTH_CM));
+    HWND master = WinWindowFromID(dlg, IDC_NEW_WIDTH_CM100);
+    RECTL r;
+    WinQueryWindowRect(master, &r);
+    POINTL up{r.xRight - 2, r.yTop - 2};
+    WinMapWindowPoints(master, HWND_DESKTOP, &up, 1);
+    pm::test::Click(up.x, up.y);
+    pm::test::RunUntilIdle();
+    byArrow = WidthFields(dlg);
+    pm::test::PressKey(VK_DOWN);  // the arrow keys spin the field that has the focus
+    pm::test::RunUntilIdle();
+    byKey = WidthFields(dlg);
+    pm::test::PressKey(VK_ESC);
+  });
+  EXPECT_EQ(RunNewImageDialog(owner, nullptr), ULONG(DID_CANCEL));
+  EXPECT_EQ(Str(byArrow), Str(Shown{11, 0, 4, 33, 415}));
+  EXPECT_EQ(Str(byKey), Str(Shown{10, 0, 3, 93, 378}));
 }

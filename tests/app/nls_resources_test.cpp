@@ -298,9 +298,10 @@ TEST_F(NlsTest, HelpTableLeadsEveryItemToAPanelOfTheLibrary) {
   HWND help = WinCreateHelpInstance(hab, &hi);
   ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << hi.ulReturnCode;
 
-  // Panels shown by their number: the keys help, every message box and the window list.
+  // Panels shown by their number: the keys help, every message box and the dialogs.
   std::vector<USHORT> panels(std::begin(kMessageBoxes), std::end(kMessageBoxes));
-  panels.insert(panels.end(), {IDH_KEYS, IDH_MAIN, IDH_TOOLS, IDH_PALETTE, IDH_WINDOWLIST});
+  panels.insert(panels.end(), {IDH_KEYS, IDH_MAIN, IDH_TOOLS, IDH_PALETTE, IDH_WINDOWLIST, IDH_UNITS, IDH_NEWIMAGE,
+                               IDH_RESOLUTION});
   for (USHORT id : panels)
     EXPECT_EQ(LONGFROMMR(WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID))), 0) << id;
 
