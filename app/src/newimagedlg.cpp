@@ -17,13 +17,14 @@ namespace {
 
 constexpr LONG kMinPixels = 8;
 constexpr LONG kPixelMax = 9999, kWholeMax = 99, kLengthMax = 9999;  // hundredths
-constexpr ULONG kLoadResolutions = WM_USER;  // the dialog's own: read the resolutions in use
+constexpr ULONG kLoadResolutions = WM_USER;                          // the dialog's own: read the resolutions in use
 
 // The five fields of one dimension.
 struct Dimension {
   ULONG cm, cm100, in, in100, px;
 };
-constexpr Dimension kWidth{IDC_NEW_WIDTH_CM, IDC_NEW_WIDTH_CM100, IDC_NEW_WIDTH_IN, IDC_NEW_WIDTH_IN100, IDC_NEW_WIDTH_PX};
+constexpr Dimension kWidth{IDC_NEW_WIDTH_CM, IDC_NEW_WIDTH_CM100, IDC_NEW_WIDTH_IN, IDC_NEW_WIDTH_IN100,
+                           IDC_NEW_WIDTH_PX};
 constexpr Dimension kHeight{IDC_NEW_HEIGHT_CM, IDC_NEW_HEIGHT_CM100, IDC_NEW_HEIGHT_IN, IDC_NEW_HEIGHT_IN100,
                             IDC_NEW_HEIGHT_PX};
 
@@ -142,7 +143,8 @@ void Confirm(HWND dlg, NewImageDialog* rec) {
       SHORT(SHORT1FROMMR(WinSendDlgItemMsg(dlg, IDC_NEW_TYPE, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr))), 0);
   const LONG values[3] = {w, h, type};
   WriteSettingInts(g_settingsWindow, kDlgNewKey, values, 3);
-  if (rec->choice) *rec->choice = NewImageChoice{w, h, type, Resolution(dlg, IDC_NEW_WIDTH_PX), Resolution(dlg, IDC_NEW_HEIGHT_PX)};
+  if (rec->choice)
+    *rec->choice = NewImageChoice{w, h, type, Resolution(dlg, IDC_NEW_WIDTH_PX), Resolution(dlg, IDC_NEW_HEIGHT_PX)};
   WinDismissDlg(dlg, DID_OK);
 }
 
@@ -155,9 +157,7 @@ NewImageLength LengthFromPixels(int64_t px, int64_t xr) {
   l.in = l.cm * 100 / 254;
   return l;
 }
-NewImageLength LengthFromCm(int64_t cm, int64_t xr) {
-  return NewImageLength{cm, cm * 100 / 254, xr * cm / 10000};
-}
+NewImageLength LengthFromCm(int64_t cm, int64_t xr) { return NewImageLength{cm, cm * 100 / 254, xr * cm / 10000}; }
 NewImageLength LengthFromInches(int64_t in, int64_t xr) {
   const int64_t cm = in * 254 / 100;
   return NewImageLength{cm, in, xr * cm / 10000};

@@ -32,7 +32,7 @@ using State = pm::WindowState<PreviewState, 0>;
 
 // The edges, fill and pattern of a box; the variants differ only in what they skip.
 struct BoxRules {
-  bool skipFill;       // no fill when the colour is `noFill`
+  bool skipFill;  // no fill when the colour is `noFill`
   LONG noFill;
   bool pattern;        // the pattern is drawn
   bool skipInsideOut;  // nothing at all when the inner rectangle is inside out
@@ -258,13 +258,19 @@ PreviewLayout LayoutPreview(const PreviewProps& p, LONG W, LONG H) {
       h = AtLeast3(m * p.imageHeight / s);
     }
     RECTL& r = l.image;
-    if (p.flags & PREVF_RIGHT) r.xLeft = pg.xRight - w - 1;
-    else if (p.flags & PREVF_LEFT) r.xLeft = pg.xLeft + 1;
-    else r.xLeft = (pg.xLeft + pg.xRight - w) / 2;
+    if (p.flags & PREVF_RIGHT)
+      r.xLeft = pg.xRight - w - 1;
+    else if (p.flags & PREVF_LEFT)
+      r.xLeft = pg.xLeft + 1;
+    else
+      r.xLeft = (pg.xLeft + pg.xRight - w) / 2;
     r.xRight = r.xLeft + w;
-    if (p.flags & PREVF_TOP) r.yBottom = pg.yTop - h - 1;
-    else if (p.flags & PREVF_BOTTOM) r.yBottom = pg.yBottom + 1;
-    else r.yBottom = (pg.yBottom + pg.yTop - h) / 2;
+    if (p.flags & PREVF_TOP)
+      r.yBottom = pg.yTop - h - 1;
+    else if (p.flags & PREVF_BOTTOM)
+      r.yBottom = pg.yBottom + 1;
+    else
+      r.yBottom = (pg.yBottom + pg.yTop - h) / 2;
     r.yTop = r.yBottom + h;
     l.clipped = RECTL{std::max(r.xLeft, pg.xLeft), std::max(r.yBottom, pg.yBottom), std::min(r.xRight, pg.xRight),
                       std::min(r.yTop, pg.yTop)};
@@ -274,7 +280,8 @@ PreviewLayout LayoutPreview(const PreviewProps& p, LONG W, LONG H) {
     const int angle = int(p.angle % 360);
     for (int k = 0; k < 4; ++k) l.square[size_t(k)] = OnCircle(cx, cy, angle + 45 + 90 * k, r);
     for (size_t k = 0; k < kPreviewArrowPoints.size(); ++k)
-      l.arrowPoints[k] = OnCircle(cx, cy, angle + kPreviewArrowPoints[k].offset, r * kPreviewArrowPoints[k].radius / 700);
+      l.arrowPoints[k] =
+          OnCircle(cx, cy, angle + kPreviewArrowPoints[k].offset, r * kPreviewArrowPoints[k].radius / 700);
   }
   return l;
 }
@@ -296,4 +303,6 @@ MRESULT EXPENTRY PreviewWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-BOOL RegisterPreviewClass(HAB hab) { return WinRegisterClass(hab, ORV_PREVIEW_CLASS, PreviewWndProc, CS_SIZEREDRAW, 4); }
+BOOL RegisterPreviewClass(HAB hab) {
+  return WinRegisterClass(hab, ORV_PREVIEW_CLASS, PreviewWndProc, CS_SIZEREDRAW, 4);
+}

@@ -27,8 +27,10 @@ void Select(HWND dlg, ULONG id, LONG index) {
 
 void SetNumber(HWND dlg, ULONG id, LONG value, bool hundredths) {
   char text[32];
-  if (hundredths) std::snprintf(text, sizeof text, "%d%c%02d", int(value / 100), NlsDecimalSeparator(), int(value % 100));
-  else std::snprintf(text, sizeof text, "%d", int(value));
+  if (hundredths)
+    std::snprintf(text, sizeof text, "%d%c%02d", int(value / 100), NlsDecimalSeparator(), int(value % 100));
+  else
+    std::snprintf(text, sizeof text, "%d", int(value));
   WinSetDlgItemText(dlg, id, text);
 }
 
@@ -45,7 +47,8 @@ void Load(HWND dlg) {
   FillListFromItemText(dlg, IDC_UNITS_RESNAMES, IDC_UNITS_RESUNIT);
   Select(dlg, IDC_UNITS_RESUNIT, resUnit);
   PCSZ names[kUnitsMaxPrinters] = {};
-  const LONG count = LONGFROMMR(WinSendMsg(g_settingsWindow, XMM_PROF_LISTPRINTERS, MPFROMLONG(kUnitsMaxPrinters), MPFROMP(names)));
+  const LONG count =
+      LONGFROMMR(WinSendMsg(g_settingsWindow, XMM_PROF_LISTPRINTERS, MPFROMLONG(kUnitsMaxPrinters), MPFROMP(names)));
   for (LONG i = 0; i < std::min(count, kUnitsMaxPrinters); ++i)
     WinSendDlgItemMsg(dlg, IDC_UNITS_PRINTERS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(names[i] ? names[i] : ""));
   const ULONG current = LONGFROMMR(WinSendMsg(g_settingsWindow, XMM_PROF_QUERYPRINTER, nullptr, nullptr));
@@ -117,8 +120,10 @@ MRESULT EXPENTRY UnitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL: {
       const USHORT id = SHORT1FROMMP(mp1), code = SHORT2FROMMP(mp1);
       if (code != kSelected) return nullptr;
-      if (id == IDC_UNITS_PRINTERS) PrinterChosen(hwnd);
-      else if (id == IDC_UNITS_SIZEUNIT || id == IDC_UNITS_RESUNIT) ShowPrinterInfo(hwnd, g_settingsWindow);
+      if (id == IDC_UNITS_PRINTERS)
+        PrinterChosen(hwnd);
+      else if (id == IDC_UNITS_SIZEUNIT || id == IDC_UNITS_RESUNIT)
+        ShowPrinterInfo(hwnd, g_settingsWindow);
       return nullptr;
     }
     case WM_COMMAND:

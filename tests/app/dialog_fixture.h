@@ -75,7 +75,9 @@ inline MRESULT EXPENTRY FakeSettingsProc(HWND h, ULONG msg, MPARAM mp1, MPARAM m
       std::snprintf(out, KS_PROF_VALUE_MAX, "%s", f.printers[size_t(i)].caps.c_str());
       return MRFROMLONG(!f.printers[size_t(i)].caps.empty());
     }
-    case XMM_PROF_JOBPROPERTIES: f.calls.push_back("jobprops " + std::to_string(LONG(LONGFROMMP(mp1)))); return MRFROMLONG(1);
+    case XMM_PROF_JOBPROPERTIES:
+      f.calls.push_back("jobprops " + std::to_string(LONG(LONGFROMMP(mp1))));
+      return MRFROMLONG(1);
     default: return WinDefWindowProc(h, msg, mp1, mp2);
   }
 }
@@ -144,8 +146,8 @@ class AppDialogTest : public ::testing::Test {
     g_fake = FakeSettings{};
     g_steps.clear();
     g_notices.clear();
-    g_settingsWindow = WinCreateWindow(HWND_OBJECT, "FakeSettings", "", 0, 0, 0, 0, 0, 0, HWND_TOP, KS_CPROF_ID,
-                                       nullptr, nullptr);
+    g_settingsWindow =
+        WinCreateWindow(HWND_OBJECT, "FakeSettings", "", 0, 0, 0, 0, 0, 0, HWND_TOP, KS_CPROF_ID, nullptr, nullptr);
     owner = WinCreateWindow(HWND_DESKTOP, "DialogTestOwner", "", WS_VISIBLE, 100, 100, 600, 400, 0, HWND_TOP, 1,
                             nullptr, nullptr);
     ASSERT_NE(owner, 0u);

@@ -12,18 +12,17 @@ struct Shown {
 };
 
 Shown WidthFields(HWND dlg) {
-  return {Value(dlg, IDC_NEW_WIDTH_CM), Value(dlg, IDC_NEW_WIDTH_CM100),
-          Value(dlg, IDC_NEW_WIDTH_IN), Value(dlg, IDC_NEW_WIDTH_IN100),
-          Value(dlg, IDC_NEW_WIDTH_PX)};
+  return {Value(dlg, IDC_NEW_WIDTH_CM), Value(dlg, IDC_NEW_WIDTH_CM100), Value(dlg, IDC_NEW_WIDTH_IN),
+          Value(dlg, IDC_NEW_WIDTH_IN100), Value(dlg, IDC_NEW_WIDTH_PX)};
 }
 Shown HeightFields(HWND dlg) {
-  return {Value(dlg, IDC_NEW_HEIGHT_CM), Value(dlg, IDC_NEW_HEIGHT_CM100),
-          Value(dlg, IDC_NEW_HEIGHT_IN), Value(dlg, IDC_NEW_HEIGHT_IN100),
-          Value(dlg, IDC_NEW_HEIGHT_PX)};
+  return {Value(dlg, IDC_NEW_HEIGHT_CM), Value(dlg, IDC_NEW_HEIGHT_CM100), Value(dlg, IDC_NEW_HEIGHT_IN),
+          Value(dlg, IDC_NEW_HEIGHT_IN100), Value(dlg, IDC_NEW_HEIGHT_PX)};
 }
 std::string Str(const Shown& s) {
   char b[64];
-  std::snprintf(b, sizeof b, "%d.%02d cm %d.%02d in %d px", int(s.cm), int(s.cm100), int(s.in), int(s.in100), int(s.px));
+  std::snprintf(b, sizeof b, "%d.%02d cm %d.%02d in %d px", int(s.cm), int(s.cm100), int(s.in), int(s.in100),
+                int(s.px));
   return b;
 }
 
@@ -45,12 +44,30 @@ TEST_F(NewImageTest, FieldsOfADimensionFollowTheOneTyped) {
       {"hundredths of a centimetre", "3780,3780,0", IDC_NEW_WIDTH_CM100, "54", {0, 54, 0, 21, 20}, {2, 65, 1, 4, 100}},
       {"hundredths of an inch", "3780,3780,0", IDC_NEW_WIDTH_IN100, "50", {1, 27, 0, 50, 48}, {2, 65, 1, 4, 100}},
       {"the screen's when not set", "0,0,0", IDC_NEW_WIDTH_PX, "378", {10, 0, 3, 93, 378}, {2, 65, 1, 4, 100}},
-      {"the screen's for a negative one", "-5,3780,1", IDC_NEW_WIDTH_PX, "378", {10, 0, 3, 93, 378}, {2, 65, 1, 4, 100}},
-      {"the height at its own resolution", "3780,1890,0", IDC_NEW_HEIGHT_PX, "378", {0, 0, 0, 0, 0}, {20, 0, 7, 87, 378}},
+      {"the screen's for a negative one",
+       "-5,3780,1",
+       IDC_NEW_WIDTH_PX,
+       "378",
+       {10, 0, 3, 93, 378},
+       {2, 65, 1, 4, 100}},
+      {"the height at its own resolution",
+       "3780,1890,0",
+       IDC_NEW_HEIGHT_PX,
+       "378",
+       {0, 0, 0, 0, 0},
+       {20, 0, 7, 87, 378}},
       // 999900 x 9900 does not fit 32 bits: the pixels are held at the field's 9999.
-      {"no overflow at the largest resolution", "999900,999900,0", IDC_NEW_WIDTH_CM, "99", {99, 0, 38, 97, 9999},
+      {"no overflow at the largest resolution",
+       "999900,999900,0",
+       IDC_NEW_WIDTH_CM,
+       "99",
+       {99, 0, 38, 97, 9999},
        {0, 1, 0, 0, 100}},
-      {"lengths beyond the fields held at 99.99", "3780,3780,0", IDC_NEW_WIDTH_PX, "9999", {99, 99, 99, 99, 9999},
+      {"lengths beyond the fields held at 99.99",
+       "3780,3780,0",
+       IDC_NEW_WIDTH_PX,
+       "9999",
+       {99, 99, 99, 99, 9999},
        {2, 65, 1, 4, 100}},
   };
   for (const Case& c : cases) {
@@ -116,11 +133,7 @@ TEST_F(NewImageTest, StoredValuesOutsideTheFieldsAreHeldAtTheirLimits) {
     const char* stored;
     LONG width, height, type;
   } cases[] = {
-      {"20,30,4", 20, 30, 4},
-      {"50000,-3,9", 9999, 0, 5},
-      {"", 0, 0, 0},
-      {"x,y", 0, 0, 0},
-      {"12,13,-1", 12, 13, 0},
+      {"20,30,4", 20, 30, 4}, {"50000,-3,9", 9999, 0, 5}, {"", 0, 0, 0}, {"x,y", 0, 0, 0}, {"12,13,-1", 12, 13, 0},
   };
   for (const Case& c : cases) {
     g_fake = FakeSettings{};

@@ -47,22 +47,48 @@ TEST_F(PreviewTest, BoxesAndArrowForEachSetOfProperties) {
     PreviewProps props;
     bool margin;
     const char* page;
-    const char* image;    // "" when there is no inner box
+    const char* image;  // "" when there is no inner box
     const char* clipped;
-    const char* tip;      // "" when there is no arrow
+    const char* tip;  // "" when there is no arrow
   } cases[] = {
       {"no sizes: the page fills the control", {}, false, "0,0-100,80", "", "", ""},
-      {"A4 page, 100 x 50 image, centred", {0x22, 0, 210, 297, 100, 50}, true, "22,0-78,80", "37,33-63,46",
-       "37,33-63,46", ""},
-      {"only image sizes: a 3 x 3 page", {0x22, 0, 0, 0, 100, 50}, true, "48,38-51,41", "9,19-89,59", "48,38-51,41", ""},
-      {"left and the arrow flag: the inner box only", {0x101, 0, 0, 0, 0, 0}, false, "0,0-100,80", "1,20-51,60",
-       "1,20-51,60", ""},
-      {"right wins over left, top over bottom", {0x55, 0, 0, 0, 0, 0}, false, "0,0-100,80", "49,39-99,79",
-       "49,39-99,79", ""},
+      {"A4 page, 100 x 50 image, centred",
+       {0x22, 0, 210, 297, 100, 50},
+       true,
+       "22,0-78,80",
+       "37,33-63,46",
+       "37,33-63,46",
+       ""},
+      {"only image sizes: a 3 x 3 page",
+       {0x22, 0, 0, 0, 100, 50},
+       true,
+       "48,38-51,41",
+       "9,19-89,59",
+       "48,38-51,41",
+       ""},
+      {"left and the arrow flag: the inner box only",
+       {0x101, 0, 0, 0, 0, 0},
+       false,
+       "0,0-100,80",
+       "1,20-51,60",
+       "1,20-51,60",
+       ""},
+      {"right wins over left, top over bottom",
+       {0x55, 0, 0, 0, 0, 0},
+       false,
+       "0,0-100,80",
+       "49,39-99,79",
+       "49,39-99,79",
+       ""},
       {"arrow up", {PREVF_ARROW, 0}, false, "0,0-100,80", "", "", "50,56"},
       {"arrow left", {PREVF_ARROW, 90}, false, "0,0-100,80", "", "", "34,40"},
       {"arrow down", {PREVF_ARROW, 180}, false, "0,0-100,80", "", "", "50,24"},
-      {"negative sizes divide by nothing", {0x22, 0, 0, 0, -5, -7}, false, "0,0-100,80", "25,20-75,60", "25,20-75,60",
+      {"negative sizes divide by nothing",
+       {0x22, 0, 0, 0, -5, -7},
+       false,
+       "0,0-100,80",
+       "25,20-75,60",
+       "25,20-75,60",
        ""},
   };
   for (const Case& c : cases) {
@@ -154,9 +180,14 @@ TEST_F(PreviewTest, OnlyAChangeRepaints) {
     LONG value;
     bool repaints;
   } cases[] = {
-      {PREV_PAGECOLOR, CLR_YELLOW, false}, {PREV_PAGECOLOR, CLR_CYAN, true}, {PREV_ANGLE, 360, false},
-      {PREV_ANGLE, 361, true},             {0, 5, false},                    {13, 5, false},
-      {PREV_FLAGS, 0, false},              {PREV_IMAGEWIDTH, 4, true},
+      {PREV_PAGECOLOR, CLR_YELLOW, false},
+      {PREV_PAGECOLOR, CLR_CYAN, true},
+      {PREV_ANGLE, 360, false},
+      {PREV_ANGLE, 361, true},
+      {0, 5, false},
+      {13, 5, false},
+      {PREV_FLAGS, 0, false},
+      {PREV_IMAGEWIDTH, 4, true},
   };
   for (const Case& c : cases) {
     WinUpdateWindow(prev);
@@ -203,18 +234,42 @@ TEST_F(PreviewTest, BoxVariants) {
     RECTL box;
     LONG topLeft, bottomRight, inside;  // -1: the background shows
   } cases[] = {
-      {"preview, sunken", [](HPS h, const RECTL& r) { DrawPreviewBox(h, r, true, CLR_RED, CLR_BLACK, 0); }, {10, 10, 30, 30},
-       dark, light, 0xFF0000},
-      {"preview, no fill", [](HPS h, const RECTL& r) { DrawPreviewBox(h, r, false, CLR_FALSE, 0, 0); }, {40, 10, 60, 30},
-       light, dark, -1},
-      {"sunken box", [](HPS h, const RECTL& r) { DrawSunkenBox(h, r, CLR_BLUE, 0, 0); }, {70, 10, 90, 30}, dark, light,
+      {"preview, sunken",
+       [](HPS h, const RECTL& r) { DrawPreviewBox(h, r, true, CLR_RED, CLR_BLACK, 0); },
+       {10, 10, 30, 30},
+       dark,
+       light,
+       0xFF0000},
+      {"preview, no fill",
+       [](HPS h, const RECTL& r) { DrawPreviewBox(h, r, false, CLR_FALSE, 0, 0); },
+       {40, 10, 60, 30},
+       light,
+       dark,
+       -1},
+      {"sunken box",
+       [](HPS h, const RECTL& r) { DrawSunkenBox(h, r, CLR_BLUE, 0, 0); },
+       {70, 10, 90, 30},
+       dark,
+       light,
        0x0000FF},
-      {"frame box, raised", [](HPS h, const RECTL& r) { DrawFrameBox(h, r, false, CLR_YELLOW); }, {100, 10, 120, 30},
-       light, dark, 0xFFFF00},
-      {"palette box, no fill", [](HPS h, const RECTL& r) { DrawPaletteBox(h, r, true, -1); }, {130, 10, 150, 30}, dark,
-       light, -1},
-      {"palette box inside out: nothing", [](HPS h, const RECTL& r) { DrawPaletteBox(h, r, true, CLR_RED); },
-       {160, 10, 161, 30}, -1, -1, -1},
+      {"frame box, raised",
+       [](HPS h, const RECTL& r) { DrawFrameBox(h, r, false, CLR_YELLOW); },
+       {100, 10, 120, 30},
+       light,
+       dark,
+       0xFFFF00},
+      {"palette box, no fill",
+       [](HPS h, const RECTL& r) { DrawPaletteBox(h, r, true, -1); },
+       {130, 10, 150, 30},
+       dark,
+       light,
+       -1},
+      {"palette box inside out: nothing",
+       [](HPS h, const RECTL& r) { DrawPaletteBox(h, r, true, CLR_RED); },
+       {160, 10, 161, 30},
+       -1,
+       -1,
+       -1},
   };
   const HPS hps = WinGetPS(owner);
   RECTL all{0, 0, 200, 40};

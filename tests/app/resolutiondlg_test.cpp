@@ -19,8 +19,8 @@ std::string Str(const Shown& s) {
   return b;
 }
 Shown Fields(HWND dlg) {
-  return {Value(dlg, IDC_RES_XDPI), Value(dlg, IDC_RES_XDPCM), Value(dlg, IDC_RES_YDPI), Value(dlg, IDC_RES_YDPCM),
-          Selection(dlg, IDC_RES_PRESETS), Enabled(dlg, DID_OK)};
+  return {Value(dlg, IDC_RES_XDPI),  Value(dlg, IDC_RES_XDPCM),       Value(dlg, IDC_RES_YDPI),
+          Value(dlg, IDC_RES_YDPCM), Selection(dlg, IDC_RES_PRESETS), Enabled(dlg, DID_OK)};
 }
 void SetLink(HWND dlg, bool on) {
   if ((LONGFROMMR(WinSendDlgItemMsg(dlg, IDC_RES_LINK, BM_QUERYCHECK, nullptr, nullptr)) != 0) == on) return;
@@ -41,29 +41,54 @@ TEST_F(ResolutionTest, PresetsTypedValuesAndTheLink) {
     Shown shown;
     const char* written;  // on OK (Enter), or nullptr when OK is off and the dialog is cancelled
   } cases[] = {
-      {"300 dpi, link off", "", [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_300); },
-       {300, 118, 300, 118, 3, true}, "11811,11811,0"},
-      {"150 dpi", "", [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_150); }, {150, 59, 150, 59, 4, true},
+      {"300 dpi, link off",
+       "",
+       [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_300); },
+       {300, 118, 300, 118, 3, true},
+       "11811,11811,0"},
+      {"150 dpi",
+       "",
+       [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_150); },
+       {150, 59, 150, 59, 4, true},
        "5906,5906,0"},
-      {"75 dpi", "", [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_75); }, {75, 30, 75, 30, 5, true},
+      {"75 dpi",
+       "",
+       [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_75); },
+       {75, 30, 75, 30, 5, true},
        "2953,2953,0"},
-      {"the screen", "", [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_SCREEN); },
-       {96, 38, 96, 38, 1, true}, "3780,3780,0"},
-      {"the printer: x from the horizontal, y from the vertical resolution", "",
-       [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_PRINTER); }, {300, 118, 600, 236, 2, true},
+      {"the screen",
+       "",
+       [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_SCREEN); },
+       {96, 38, 96, 38, 1, true},
+       "3780,3780,0"},
+      {"the printer: x from the horizontal, y from the vertical resolution",
+       "",
+       [](HWND d) { ChooseByKeys(d, IDC_RES_PRESETS, RES_PRESET_PRINTER); },
+       {300, 118, 600, 236, 2, true},
        "11811,23622,0"},
-      {"typed dpi with the link on", "11811,11811,1",
-       [](HWND d) { TypeInto(d, IDC_RES_XDPI, "100"); }, {100, 39, 100, 39, 0, true}, "3937,3937,1"},
-      {"typed dpcm with the link off", "11811,11811,0",
-       [](HWND d) { TypeInto(d, IDC_RES_XDPCM, "50"); }, {127, 50, 300, 118, 0, true}, "5000,11811,0"},
-      {"the link set after typing joins the next change only", "11811,23622,0",
+      {"typed dpi with the link on",
+       "11811,11811,1",
+       [](HWND d) { TypeInto(d, IDC_RES_XDPI, "100"); },
+       {100, 39, 100, 39, 0, true},
+       "3937,3937,1"},
+      {"typed dpcm with the link off",
+       "11811,11811,0",
+       [](HWND d) { TypeInto(d, IDC_RES_XDPCM, "50"); },
+       {127, 50, 300, 118, 0, true},
+       "5000,11811,0"},
+      {"the link set after typing joins the next change only",
+       "11811,23622,0",
        [](HWND d) {
          SetLink(d, true);
          TypeInto(d, IDC_RES_YDPI, "200");
        },
-       {200, 79, 200, 79, 0, true}, "7874,7874,1"},
-      {"an axis of 0 refuses OK", "11811,11811,0", [](HWND d) { TypeInto(d, IDC_RES_XDPI, "0"); },
-       {0, 0, 300, 118, 0, false}, nullptr},
+       {200, 79, 200, 79, 0, true},
+       "7874,7874,1"},
+      {"an axis of 0 refuses OK",
+       "11811,11811,0",
+       [](HWND d) { TypeInto(d, IDC_RES_XDPI, "0"); },
+       {0, 0, 300, 118, 0, false},
+       nullptr},
       {"nothing stored: the empty preset, nothing shown", "", [](HWND) {}, {0, 0, 0, 0, 0, true}, "0,0,0"},
       {"negative values stored are none", "-11811,11811,0", [](HWND) {}, {0, 0, 0, 0, 0, true}, "0,0,0"},
   };

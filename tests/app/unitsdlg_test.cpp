@@ -19,8 +19,11 @@ struct Info {
   bool postscript, notPostscript;
 };
 Info ReadInfo(HWND dlg) {
-  return {Text(dlg, IDC_UNITS_PAGEHEIGHT), Text(dlg, IDC_UNITS_PAGEWIDTH), Text(dlg, IDC_UNITS_YRES),
-          Text(dlg, IDC_UNITS_XRES), Text(dlg, IDC_UNITS_RESOLUTION),
+  return {Text(dlg, IDC_UNITS_PAGEHEIGHT),
+          Text(dlg, IDC_UNITS_PAGEWIDTH),
+          Text(dlg, IDC_UNITS_YRES),
+          Text(dlg, IDC_UNITS_XRES),
+          Text(dlg, IDC_UNITS_RESOLUTION),
           bool(WinIsWindowVisible(WinWindowFromID(dlg, IDC_UNITS_POSTSCRIPT))),
           bool(WinIsWindowVisible(WinWindowFromID(dlg, IDC_UNITS_NOTPOSTSCRIPT)))};
 }
@@ -38,7 +41,7 @@ TEST_F(UnitsTest, StoredUnitsAreSelectedAndWrittenBackOnOk) {
     const char* written;
   } cases[] = {
       {"2,1", 2, 1, "Units=2,1"}, {"7,9", 2, 1, "Units=2,1"}, {"-1,-1", 2, 1, "Units=2,1"},
-      {"1,0", 1, 0, "Units=1,0"}, {"", 0, 0, "Units=0,0"},   {"junk", 0, 0, "Units=0,0"},
+      {"1,0", 1, 0, "Units=1,0"}, {"", 0, 0, "Units=0,0"},    {"junk", 0, 0, "Units=0,0"},
   };
   for (const Case& c : cases) {
     g_fake = FakeSettings{};
@@ -66,17 +69,28 @@ TEST_F(UnitsTest, PrinterInformationInEachUnit) {
     const char* units;
     Info info;
   } cases[] = {
-      {"A4 at 600 dpi in centimetres", "7014,4958,23622,23622,1,2", "0,0",
+      {"A4 at 600 dpi in centimetres",
+       "7014,4958,23622,23622,1,2",
+       "0,0",
        {Hundredths("29", "69"), Hundredths("20", "99"), "600", "600", "2", true, false}},
-      {"in inches and dots per centimetre", "7014,4958,23622,23622,1,2", "1,1",
+      {"in inches and dots per centimetre",
+       "7014,4958,23622,23622,1,2",
+       "1,1",
        {Hundredths("11", "69"), Hundredths("8", "26"), "236", "236", "2", true, false}},
       {"in pixels", "7014,4958,23622,11811,0,16", "2,0", {"7014", "4958", "600", "300", "16", false, true}},
       // 30000 x 100000 does not fit 32 bits.
-      {"a long page", "30000,4958,23622,23622,0,2", "0,0",
+      {"a long page",
+       "30000,4958,23622,23622,0,2",
+       "0,0",
        {Hundredths("127", "00"), Hundredths("20", "99"), "600", "600", "2", false, true}},
-      {"a failed query: values 0, resolutions 1", "", "0,0",
+      {"a failed query: values 0, resolutions 1",
+       "",
+       "0,0",
        {Hundredths("0", "00"), Hundredths("0", "00"), "0", "0", "0", false, true}},
-      {"colours as an unsigned number", "10,10,3780,3780,0,-1", "2,1", {"10", "10", "38", "38", "4294967295", false, true}},
+      {"colours as an unsigned number",
+       "10,10,3780,3780,0,-1",
+       "2,1",
+       {"10", "10", "38", "38", "4294967295", false, true}},
   };
   for (const Case& c : cases) {
     g_fake = FakeSettings{};

@@ -37,14 +37,20 @@ inline LONG PpmToDpi(int64_t ppm) { return LONG((ppm * 254 + 5000) / 10000); }
 // The link box makes the axes equal (dots per inch first); then each axis's other unit follows.
 inline void LinkAndConvert(ResolutionValues& v, bool linked) {
   if (linked) {
-    if (v.xDpi != -1) v.yDpi = v.xDpi;
-    else if (v.yDpi != -1) v.xDpi = v.yDpi;
-    if (v.xPpm != -1) v.yPpm = v.xPpm;
-    else if (v.yPpm != -1) v.xPpm = v.yPpm;
+    if (v.xDpi != -1)
+      v.yDpi = v.xDpi;
+    else if (v.yDpi != -1)
+      v.xDpi = v.yDpi;
+    if (v.xPpm != -1)
+      v.yPpm = v.xPpm;
+    else if (v.yPpm != -1)
+      v.xPpm = v.yPpm;
   }
   for (auto [dpi, ppm] : {std::pair{&v.xDpi, &v.xPpm}, std::pair{&v.yDpi, &v.yPpm}}) {
-    if (*dpi != -1) *ppm = DpiToPpm(*dpi);
-    else if (*ppm != -1) *dpi = PpmToDpi(*ppm);
+    if (*dpi != -1)
+      *ppm = DpiToPpm(*dpi);
+    else if (*ppm != -1)
+      *dpi = PpmToDpi(*ppm);
   }
 }
 
@@ -53,7 +59,9 @@ inline LONG FieldValue(HWND dlg, ULONG id) {
   WinSendDlgItemMsg(dlg, id, SPBM_QUERYVALUE, MPFROMP(&v), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID));
   return v;
 }
-inline LONG StoredPpm(HWND dlg, ULONG cmField) { return LONG(WinQueryWindowULong(WinWindowFromID(dlg, cmField), QWL_USER)); }
+inline LONG StoredPpm(HWND dlg, ULONG cmField) {
+  return LONG(WinQueryWindowULong(WinWindowFromID(dlg, cmField), QWL_USER));
+}
 
 // A preset's resolutions: the screen (the dialog's device), the current printer, or a fixed one.
 inline void PresetValues(HWND dlg, HWND prof, LONG preset, ResolutionValues& v) {
@@ -91,7 +99,8 @@ inline ResolutionValues ResolutionSource(HWND dlg, HWND prof, USHORT id, USHORT 
   ResolutionValues v;
   switch (id) {
     case IDC_RES_PRESETS: {
-      const LONG preset = SHORT(SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
+      const LONG preset =
+          SHORT(SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
       PresetValues(dlg, prof, preset, v);
       break;
     }
@@ -105,10 +114,14 @@ inline ResolutionValues ResolutionSource(HWND dlg, HWND prof, USHORT id, USHORT 
     case IDC_RES_YDPCM:
       if (code != SPBN_CHANGE) break;
       v.userChange = true;
-      if (id == IDC_RES_XDPI) v.xDpi = FieldValue(dlg, id);
-      else if (id == IDC_RES_YDPI) v.yDpi = FieldValue(dlg, id);
-      else if (id == IDC_RES_XDPCM) v.xPpm = FieldValue(dlg, id) * 100;
-      else v.yPpm = FieldValue(dlg, id) * 100;
+      if (id == IDC_RES_XDPI)
+        v.xDpi = FieldValue(dlg, id);
+      else if (id == IDC_RES_YDPI)
+        v.yDpi = FieldValue(dlg, id);
+      else if (id == IDC_RES_XDPCM)
+        v.xPpm = FieldValue(dlg, id) * 100;
+      else
+        v.yPpm = FieldValue(dlg, id) * 100;
       break;
     default: break;
   }
@@ -121,7 +134,8 @@ inline ResolutionValues ResolutionSource(HWND dlg, HWND prof, USHORT id, USHORT 
 inline void ShowResolution(HWND dlg, const ResolutionValues& v, USHORT source, bool& updating) {
   updating = true;
   auto field = [&](ULONG id, LONG value) {
-    if (id != source) WinSendDlgItemMsg(dlg, id, SPBM_SETCURRENTVALUE, MPFROMLONG(std::clamp<LONG>(value, 0, kResFieldMax)), nullptr);
+    if (id != source)
+      WinSendDlgItemMsg(dlg, id, SPBM_SETCURRENTVALUE, MPFROMLONG(std::clamp<LONG>(value, 0, kResFieldMax)), nullptr);
   };
   for (auto [ppm, dpi, cmId, dpiId] : {std::tuple{v.xPpm, v.xDpi, IDC_RES_XDPCM, IDC_RES_XDPI},
                                        std::tuple{v.yPpm, v.yDpi, IDC_RES_YDPCM, IDC_RES_YDPI}}) {
@@ -130,7 +144,8 @@ inline void ShowResolution(HWND dlg, const ResolutionValues& v, USHORT source, b
     field(cmId, LONG((int64_t(ppm) + 50) / 100));
     field(dpiId, dpi);
   }
-  if (v.userChange) WinSendDlgItemMsg(dlg, IDC_RES_PRESETS, LM_SELECTITEM, MPFROMSHORT(RES_PRESET_NONE), MPFROMSHORT(TRUE));
+  if (v.userChange)
+    WinSendDlgItemMsg(dlg, IDC_RES_PRESETS, LM_SELECTITEM, MPFROMSHORT(RES_PRESET_NONE), MPFROMSHORT(TRUE));
   updating = false;
 }
 
