@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dlgrecord.h"
 #include "ks/cprof.h"
 #include "ks/nls.h"
 #include "ks/winutil.h"
@@ -33,7 +34,6 @@ struct NewImageDialog {
   bool updating = false;  // set while the dialog writes its own fields
 };
 
-NewImageDialog* Record(HWND dlg) { return static_cast<NewImageDialog*>(WinQueryWindowPtr(dlg, QWL_USER)); }
 
 LONG Value(HWND dlg, ULONG id) {
   LONG v = 0;
@@ -165,16 +165,10 @@ NewImageLength LengthFromInches(int64_t in, int64_t xr) {
 
 MRESULT EXPENTRY NewImageDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_INITDLG) {
-    auto* rec = static_cast<NewImageDialog*>(mp2);
-    if (!rec) {
-      WinDismissDlg(hwnd, DID_CANCEL);
-      return MRFROMLONG(FALSE);
-    }
-    WinSetWindowPtr(hwnd, QWL_USER, rec);
-    Load(hwnd, rec);
+    if (auto* rec = KeepDialogRecord<NewImageDialog>(hwnd, mp2)) Load(hwnd, rec);
     return MRFROMLONG(FALSE);
   }
-  NewImageDialog* rec = Record(hwnd);
+  auto* rec = DialogRecord<NewImageDialog>(hwnd);
   if (!rec) return WinDefDlgProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case kLoadResolutions: LoadResolutions(hwnd); return nullptr;

@@ -79,6 +79,14 @@ POINTL OnCircle(LONG cx, LONG cy, int angle, LONG radius) {
   return POINTL{cx + Scaled(CosDeg(angle), radius), cy + Scaled(SinDeg(angle), radius)};
 }
 
+// Where an inner box of `size` starts in the page from lo to hi: against the far edge (right or
+// top, which wins), the near edge, or centred.
+LONG PlaceAlong(ULONG flags, ULONG farBit, ULONG nearBit, LONG lo, LONG hi, LONG size) {
+  if (flags & farBit) return hi - size - 1;
+  if (flags & nearBit) return lo + 1;
+  return (lo + hi - size) / 2;
+}
+
 LONG AtLeast3(int64_t v) { return LONG(std::max<int64_t>(v, 3)); }
 
 bool Open(HWND hwnd, PreviewState& s, ULONG style) {
@@ -258,19 +266,9 @@ PreviewLayout LayoutPreview(const PreviewProps& p, LONG W, LONG H) {
       h = AtLeast3(m * p.imageHeight / s);
     }
     RECTL& r = l.image;
-    if (p.flags & PREVF_RIGHT)
-      r.xLeft = pg.xRight - w - 1;
-    else if (p.flags & PREVF_LEFT)
-      r.xLeft = pg.xLeft + 1;
-    else
-      r.xLeft = (pg.xLeft + pg.xRight - w) / 2;
+    r.xLeft = PlaceAlong(p.flags, PREVF_RIGHT, PREVF_LEFT, pg.xLeft, pg.xRight, w);
     r.xRight = r.xLeft + w;
-    if (p.flags & PREVF_TOP)
-      r.yBottom = pg.yTop - h - 1;
-    else if (p.flags & PREVF_BOTTOM)
-      r.yBottom = pg.yBottom + 1;
-    else
-      r.yBottom = (pg.yBottom + pg.yTop - h) / 2;
+    r.yBottom = PlaceAlong(p.flags, PREVF_TOP, PREVF_BOTTOM, pg.yBottom, pg.yTop, h);
     r.yTop = r.yBottom + h;
     l.clipped = RECTL{std::max(r.xLeft, pg.xLeft), std::max(r.yBottom, pg.yBottom), std::min(r.xRight, pg.xRight),
                       std::min(r.yTop, pg.yTop)};

@@ -1,6 +1,7 @@
 // The resolution dialog of the new-image dialog: a horizontal and a vertical resolution, in dots
 // per inch or per centimetre, from a preset or typed, optionally kept equal. OK writes
 // "DlgResolution"; it is refused while an axis is 0.
+#include "dlgrecord.h"
 #include "ks/cprof.h"
 #include "ks/winutil.h"
 #include "orv/app_state.h"
@@ -14,8 +15,6 @@ namespace {
 struct ResolutionDialog {
   bool updating = false;  // set while the dialog writes its own fields
 };
-
-ResolutionDialog* Record(HWND dlg) { return static_cast<ResolutionDialog*>(WinQueryWindowPtr(dlg, QWL_USER)); }
 
 void Load(HWND dlg, ResolutionDialog* rec) {
   rec->updating = true;
@@ -58,16 +57,10 @@ void Confirm(HWND dlg) {
 
 MRESULT EXPENTRY ResolutionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_INITDLG) {
-    auto* rec = static_cast<ResolutionDialog*>(mp2);
-    if (!rec) {
-      WinDismissDlg(hwnd, DID_CANCEL);
-      return MRFROMLONG(FALSE);
-    }
-    WinSetWindowPtr(hwnd, QWL_USER, rec);
-    Load(hwnd, rec);
+    if (auto* rec = KeepDialogRecord<ResolutionDialog>(hwnd, mp2)) Load(hwnd, rec);
     return MRFROMLONG(FALSE);
   }
-  ResolutionDialog* rec = Record(hwnd);
+  auto* rec = DialogRecord<ResolutionDialog>(hwnd);
   if (!rec) return WinDefDlgProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_CONTROL: Notice(hwnd, rec, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)); return nullptr;
