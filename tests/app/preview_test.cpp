@@ -296,3 +296,18 @@ TEST_F(PreviewTest, BoxVariants) {
     }
   }
 }
+
+TEST_F(PreviewTest, AControlSizedAfterItsCreationDrawsAtItsNewSize) {
+  HWND prev = WinCreateWindow(owner, ORV_PREVIEW_CLASS, "", WS_VISIBLE, 20, 20, 0, 0, owner, HWND_TOP, 9, nullptr,
+                              nullptr);
+  ASSERT_NE(prev, 0u);
+  WinUpdateWindow(prev);
+  WinSetWindowPos(prev, HWND_TOP, 20, 20, 100, 80, SWP_SIZE | SWP_MOVE);
+  Set(prev, PREV_PAGECOLOR, CLR_RED);
+  WinUpdateWindow(prev);
+  EXPECT_EQ(Pel(prev, 50, 40), 0xFF0000u);
+  EXPECT_EQ(Pel(prev, 98, 40), 0xFF0000u);
+  WinSetWindowPos(prev, HWND_TOP, 20, 20, 160, 80, SWP_SIZE);
+  WinUpdateWindow(prev);
+  EXPECT_EQ(Pel(prev, 150, 40), 0xFF0000u) << "the picture follows a larger window";
+}
