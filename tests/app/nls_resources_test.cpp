@@ -3,6 +3,7 @@
 // fits the buffer it is read into, and the help table leads every menu item to a panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -271,14 +272,72 @@ TEST_F(NlsTest, FramesFindTheirMenusKeysIconsAndPictures) {
   WinDestroyWindow(dlg);
 }
 
+// The units, new-image and resolution templates hold every item their procedures read, of the
+// class the procedures speak to, and the texts the lists are filled from.
+TEST_F(NlsTest, UnitsNewImageAndResolutionTemplatesHoldTheirItems) {
+  ASSERT_TRUE(WinRegisterClass(hab, "OrvPrev", WinDefWindowProc, 0, 4));  // the program's preview, stood in for
+  struct Item {
+    ULONG id;
+    const char* cls;
+  };
+  const char* kSpin = "#32";
+  const char* kCombo = "#2";
+  const char* kStatic = "#5";
+  const char* kButton = "#3";
+  struct Template {
+    ULONG id;
+    std::vector<Item> items;
+    std::vector<std::pair<ULONG, char>> lists;  // a hidden text item and its separator
+  } templates[] = {
+      {IDD_UNITS,
+       {{IDC_UNITS_PRINTERS, kCombo}, {IDC_UNITS_PAGEHEIGHT, kStatic}, {IDC_UNITS_PAGEWIDTH, kStatic},
+        {IDC_UNITS_SIZEUNIT, kCombo}, {IDC_UNITS_YRES, kStatic}, {IDC_UNITS_XRES, kStatic},
+        {IDC_UNITS_RESUNIT, kCombo}, {IDC_UNITS_RESOLUTION, kStatic}, {IDC_UNITS_POSTSCRIPT, kStatic},
+        {IDC_UNITS_NOTPOSTSCRIPT, kStatic}, {IDC_OPTIONS, kButton}, {DID_OK, kButton}, {DID_CANCEL, kButton}},
+       {{IDC_UNITS_SIZENAMES, ';'}, {IDC_UNITS_RESNAMES, ';'}}},
+      {IDD_NEWIMAGE,
+       {{IDC_NEW_TYPE, kCombo}, {IDC_NEW_WIDTH_CM, kSpin}, {IDC_NEW_WIDTH_CM100, kSpin}, {IDC_NEW_WIDTH_IN, kSpin},
+        {IDC_NEW_WIDTH_IN100, kSpin}, {IDC_NEW_WIDTH_PX, kSpin}, {IDC_NEW_HEIGHT_CM, kSpin},
+        {IDC_NEW_HEIGHT_CM100, kSpin}, {IDC_NEW_HEIGHT_IN, kSpin}, {IDC_NEW_HEIGHT_IN100, kSpin},
+        {IDC_NEW_HEIGHT_PX, kSpin}, {IDC_NEW_PREVIEW, "OrvPrev"}, {IDC_OPTIONS, kButton}, {DID_OK, kButton}},
+       {{IDC_NEW_TYPENAMES, ','}}},
+      {IDD_RESOLUTION,
+       {{IDC_RES_PRESETS, kCombo}, {IDC_RES_LINK, kButton}, {IDC_RES_XDPI, kSpin}, {IDC_RES_XDPCM, kSpin},
+        {IDC_RES_YDPI, kSpin}, {IDC_RES_YDPCM, kSpin}, {DID_OK, kButton}},
+       {{IDC_RES_PRESETNAMES, ','}}},
+  };
+  for (const Template& t : templates) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, nls, t.id, nullptr);
+    ASSERT_NE(dlg, 0u) << t.id;
+    EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), t.id);
+    for (const Item& item : t.items) {
+      HWND h = WinWindowFromID(dlg, item.id);
+      char cls[32] = "";
+      WinQueryClassName(h, sizeof cls, cls);
+      EXPECT_STREQ(cls, item.cls) << t.id << " item " << item.id;
+    }
+    // The list texts: one entry for each choice the settings count (units 3 and 2, types 6, presets 5).
+    for (auto [id, sep] : t.lists) {
+      char text[256] = "";
+      WinQueryDlgItemText(dlg, id, sizeof text, text);
+      EXPECT_FALSE(WinIsWindowVisible(WinWindowFromID(dlg, id))) << id;
+      const auto parts = 1 + std::count(text, text + std::strlen(text), sep);
+      const long expected = id == IDC_UNITS_SIZENAMES ? 3 : id == IDC_UNITS_RESNAMES ? 2 : id == IDC_NEW_TYPENAMES ? 6 : 5;
+      EXPECT_EQ(parts, expected) << id << ": " << text;
+    }
+    WinDestroyWindow(dlg);
+  }
+}
+
 TEST_F(NlsTest, HelpTableLeadsEveryItemToAPanelOfTheLibrary) {
   ULONG rc = 0;
   HWND help = nlstest::CreateProgramHelp(hab, nls, &rc);
   ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << rc;
 
-  // Panels shown by their number: the keys help, every message box and the window list.
+  // Panels shown by their number: the keys help, every message box and the dialogs.
   std::vector<USHORT> panels(std::begin(kMessageBoxes), std::end(kMessageBoxes));
-  panels.insert(panels.end(), {IDH_KEYS, IDH_MAIN, IDH_TOOLS, IDH_PALETTE, IDH_WINDOWLIST});
+  panels.insert(panels.end(), {IDH_KEYS, IDH_MAIN, IDH_TOOLS, IDH_PALETTE, IDH_WINDOWLIST, IDH_UNITS, IDH_NEWIMAGE,
+                               IDH_RESOLUTION});
   for (USHORT id : panels)
     EXPECT_EQ(LONGFROMMR(WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID))), 0) << id;
 

@@ -172,6 +172,7 @@
 #define IDC_DEFAULT 1005
 #define IDC_PAGE_TAB 8     /* a notebook page's tab text */
 #define IDC_PAGE_STATUS 9  /* a notebook page's status text */
+#define IDC_LABEL 0xFFFF   /* labels and group boxes that no code asks for */
 
 #define IDD_WINDOWLIST 3
 #define IDC_WINDOWLIST 3
@@ -243,6 +244,10 @@
 #define IDC_NEW_HEIGHT_IN100 5311
 #define IDC_NEW_HEIGHT_PX 5312
 #define IDC_NEW_PREVIEW 5313
+#define IDC_NEW_SEPARATOR1 5314 /* the national decimal separator between whole and hundredths */
+#define IDC_NEW_SEPARATOR2 5315
+#define IDC_NEW_SEPARATOR3 5316
+#define IDC_NEW_SEPARATOR4 5317
 
 #define IDD_RESOLUTION 5400
 #define IDC_RES_PRESETS 5401
@@ -299,5 +304,9 @@
 #define IDH_TOOLS 1800
 #define IDH_PALETTE 19
 #define IDH_WINDOWLIST 3
+/* The units, new-image and resolution dialogs: a subtable and a panel each, of the dialog's id. */
+#define IDH_UNITS 5200
+#define IDH_NEWIMAGE 5300
+#define IDH_RESOLUTION 5400
 
 #endif
