@@ -86,6 +86,35 @@ void LutRow32(uint32_t* dst, const uint8_t* src, const uint32_t* lut, LONG n) {
 
 }  // namespace
 
+void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy) {
+  if (target.Empty() || (dx == 0 && dy == 0)) return;
+  struct Band {
+    LONG y1, y2;
+    std::vector<RECTL> spans;
+  };
+  std::vector<Band> bands;
+  target.ForEachRect([&](const RECTL& r) {
+    if (bands.empty() || bands.back().y1 != r.yBottom) bands.push_back(Band{r.yBottom, r.yTop, {}});
+    bands.back().spans.push_back(r);
+  });
+  // Rows are written in the order that reads every source row before it is overwritten: from the
+  // top down when moving up; within a row from the right when moving right.
+  if (dy > 0) std::reverse(bands.begin(), bands.end());
+  if (dx > 0)
+    for (Band& b : bands) std::reverse(b.spans.begin(), b.spans.end());
+  const size_t px = size_t(s.Bits() / 8);
+  for (const Band& b : bands) {
+    const LONG first = dy > 0 ? b.y2 - 1 : b.y1, step = dy > 0 ? -1 : 1;
+    for (LONG y = first; y >= b.y1 && y < b.y2; y += step) {
+      uint8_t* to = s.Row(y);
+      const uint8_t* from = s.Row(y - dy);
+      for (const RECTL& r : b.spans)
+        std::memmove(to + size_t(r.xLeft) * px, from + size_t(r.xLeft - dx) * px, size_t(r.xRight - r.xLeft) * px);
+    }
+  }
+  s.AddDirty(target.Bounds());
+}
+
 void Blit(BlitJob& j) {
   Surface& d = *j.dst;
   const RECTL dr = RectIntersect(j.dstRect, RECTL{0, 0, d.Width(), d.Height()});
@@ -113,6 +142,18 @@ void Blit(BlitJob& j) {
     sw = sr.xRight - sr.xLeft;
     sh = sr.yTop - sr.yBottom;
     if (sw <= 0 || sh <= 0) return;
+    const bool plainCopy = j.rop == 0xCC && !j.halftone && !j.srcMono && !j.dstMono && sw == tw && sh == th &&
+                           (d.Bits() == 32 || j.lutIdentity);
+    if (src == &d && plainCopy) {
+      // An unstretched copy within one surface (a scroll) moves the pels in place.
+      const LONG dx = j.dstRect.xLeft - sr.xLeft, dy = j.dstRect.yBottom - sr.yBottom;
+      RECTL from = RectIntersect(sr, RECTL{0, 0, d.Width(), d.Height()});
+      Region target(RECTL{from.xLeft + dx, from.yBottom + dy, from.xRight + dx, from.yTop + dy});
+      target &= dr;
+      target &= *j.clip;
+      MoveWithin(d, target, dx, dy);
+      return;
+    }
     if (src == &d) {
       // Source and target on one surface may overlap: read from a copy.
       RECTL part = RectIntersect(sr, RECTL{0, 0, src->Width(), src->Height()});

@@ -1,9 +1,6 @@
 // A window moved without a change of size keeps what stays visible by one copy on the screen, so
 // only what it newly shows is painted. The copy takes only pels that are surely the window's.
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
+#include "gpi/blit.h"
 #include "paint.h"
 
 namespace pm::win {
@@ -64,34 +61,9 @@ gpi::Region PendingPaintOver(const Window* w) {
 }
 
 void MoveScreenPixels(const gpi::Region& target, LONG dx, LONG dy) {
-  if (target.Empty() || (dx == 0 && dy == 0)) return;
-  struct Band {
-    LONG y1, y2;
-    std::vector<RECTL> spans;
-  };
-  std::vector<Band> bands;
-  target.ForEachRect([&](const RECTL& r) {
-    if (bands.empty() || bands.back().y1 != r.yBottom) bands.push_back(Band{r.yBottom, r.yTop, {}});
-    bands.back().spans.push_back(r);
-  });
-  // Rows are written in the order that reads every source row before it is overwritten: from the
-  // top down when moving up; within a row from the right when moving right.
-  if (dy > 0) std::reverse(bands.begin(), bands.end());
-  if (dx > 0)
-    for (Band& b : bands) std::reverse(b.spans.begin(), b.spans.end());
   gpi::Surface& fb = ScreenSurface();
   std::lock_guard g(fb.Lock());
-  const size_t px = size_t(fb.Bits() / 8);
-  for (const Band& b : bands) {
-    const LONG first = dy > 0 ? b.y2 - 1 : b.y1, step = dy > 0 ? -1 : 1;
-    for (LONG y = first; y >= b.y1 && y < b.y2; y += step) {
-      uint8_t* to = fb.Row(y);
-      const uint8_t* from = fb.Row(y - dy);
-      for (const RECTL& s : b.spans)
-        std::memmove(to + size_t(s.xLeft) * px, from + size_t(s.xLeft - dx) * px, size_t(s.xRight - s.xLeft) * px);
-    }
-  }
-  fb.AddDirty(target.Bounds());
+  gpi::MoveWithin(fb, target, dx, dy);
 }
 
 }  // namespace pm::win

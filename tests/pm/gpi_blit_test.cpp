@@ -134,6 +134,41 @@ TEST_F(BlitTest, OverlappingCopiesWithinOneSurface) {
   EXPECT_EQ(m.At(px, 0, 1), Pel(0, 1));
 }
 
+TEST_F(BlitTest, ScrollsWithinOneBitmapInEveryDirectionInsideTheClip) {
+  const POINTL shifts[] = {{3, 0}, {-3, 0}, {0, 2}, {0, -2}, {2, -3}, {-5, 4}, {1, 1}, {-15, 0}};
+  for (USHORT bits : {USHORT(24), USHORT(8)}) {
+    for (const POINTL& d : shifts) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, by " << d.x << "," << d.y);
+      MemPS m(hab, 16, 12, bits);
+      Info2 info(m.cx, m.cy, bits);
+      std::vector<BYTE> rows(Stride(m.cx, bits) * size_t(m.cy));
+      for (LONG y = 0; y < m.cy; ++y)
+        for (LONG x = 0; x < m.cx; ++x) {
+          if (bits == 8) rows[size_t(y) * Stride(m.cx, 8) + size_t(x)] = BYTE(y * 16 + x);
+          else std::memcpy(&rows[size_t(y) * Stride(m.cx, 24) + size_t(x) * 3], &Pack24({Pel(x, y)}, 1, 1)[0], 3);
+        }
+      for (int i = 0; i < 256; ++i) info.Set(i, uint32_t(i) * 0x010305u);
+      ASSERT_EQ(GpiSetBitmapBits(m.hps, 0, m.cy, rows.data(), info.Ptr()), m.cy);
+      const auto before = m.Read();
+      // Pels of the left column stay: the clip leaves them out.
+      RECTL keep{1, 0, 16, 12};
+      HRGN clip = GpiCreateRegion(m.hps, 1, &keep), old = 0;
+      GpiSetClipRegion(m.hps, clip, &old);
+      POINTL pts[] = {{d.x, d.y}, {d.x + 15, d.y + 11}, {0, 0}};
+      GpiBitBlt(m.hps, m.hps, 3, pts, ROP_SRCCOPY, BBO_IGNORE);
+      GpiSetClipRegion(m.hps, 0, &old);
+      GpiDestroyRegion(m.hps, old);
+      const auto after = m.Read();
+      for (LONG y = 0; y < m.cy; ++y)
+        for (LONG x = 0; x < m.cx; ++x) {
+          const LONG sx = x - d.x, sy = y - d.y;
+          const bool moved = x >= 1 && sx >= 0 && sx < m.cx && sy >= 0 && sy < m.cy;
+          EXPECT_EQ(m.At(after, x, y), moved ? m.At(before, sx, sy) : m.At(before, x, y)) << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST_F(BlitTest, WindowTargetsAreClippedToWhatIsVisible) {
   WinRegisterClass(hab, "BlitPlain", WinDefWindowProc, 0, 0);
   HWND a = WinCreateWindow(HWND_DESKTOP, "BlitPlain", "", WS_VISIBLE, 10, 10, 40, 30, 0, HWND_TOP, 1, nullptr, nullptr);
