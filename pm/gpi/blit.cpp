@@ -84,6 +84,47 @@ void LutRow32(uint32_t* dst, const uint8_t* src, const uint32_t* lut, LONG n) {
   for (; i < n; ++i) dst[i] = lut[src[i]];
 }
 
+// Integer zooms, as the view draws: k target pels per source pel, the first run already `skip`
+// pels in, each source pel converted once.
+template <int K, class D, class S, class Conv>
+LONG Runs(D* dst, const S*& src, LONG i, LONG n, Conv conv) {
+  for (; i + K <= n; i += K) {
+    const D v = D(conv(*src++));
+    for (int t = 0; t < K; ++t) dst[i + t] = v;
+  }
+  return i;
+}
+
+template <class D, class S, class Conv>
+void ExpandRow(D* dst, const S* src, LONG k, LONG skip, LONG n, Conv conv) {
+  LONG i = 0;
+  if (skip) {
+    const D v = D(conv(*src++));
+    for (; i < n && i < k - skip; ++i) dst[i] = v;
+  }
+  switch (k) {
+    case 2: i = Runs<2>(dst, src, i, n, conv); break;
+    case 4: i = Runs<4>(dst, src, i, n, conv); break;
+    case 8: i = Runs<8>(dst, src, i, n, conv); break;
+    case 16: i = Runs<16>(dst, src, i, n, conv); break;
+    default:
+      for (; i + k <= n; i += k) {
+        const D v = D(conv(*src++));
+        for (LONG t = 0; t < k; ++t) dst[i + t] = v;
+      }
+  }
+  if (i < n) {
+    const D v = D(conv(*src));
+    for (; i < n; ++i) dst[i] = v;
+  }
+}
+
+// ... and one target pel per k source pels.
+template <class D, class S, class Conv>
+void StrideRow(D* dst, const S* src, LONG k, LONG n, Conv conv) {
+  for (LONG i = 0; i < n; ++i) dst[i] = D(conv(src[size_t(i) * size_t(k)]));
+}
+
 }  // namespace
 
 void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy) {
@@ -202,6 +243,27 @@ void Blit(BlitJob& j) {
   std::array<uint8_t, 256> lut8;
   for (size_t v = 0; v < 256; ++v) lut8[v] = uint8_t(j.lut[v]);
 
+  // Integer zoom factors along x, where the column table is a plain ratio.
+  const LONG upX = useSrc && !j.reduce && tw > sw && tw % sw == 0 ? tw / sw : 0;
+  const LONG downX = useSrc && !j.reduce && sw > tw && sw % tw == 0 ? sw / tw : 0;
+  const bool zoomFormat = useSrc && (src->Bits() == 8 || d.Bits() == 32);
+  // Row sy for target columns [x0, x0 + n) straight into the target row; false when not such a zoom.
+  auto zoomRow = [&](LONG sy, LONG x0, LONG n, uint8_t* drow) {
+    if (!zoomFormat || (!upX && !downX)) return false;
+    const LONG first = col[size_t(x0 - cb.xLeft)];
+    const LONG skip = upX ? (x0 - j.dstRect.xLeft) % upX : 0;
+    auto run = [&](auto* out, const auto* in, auto conv) {
+      if (upX) ExpandRow(out, in + first, upX, skip, n, conv);
+      else StrideRow(out, in + first, downX, n, conv);
+    };
+    if (src->Bits() == 8 && d.Bits() == 8)
+      run(drow, src->Row(sy), [&](uint8_t v) { return lut8[v]; });
+    else if (src->Bits() == 8)
+      run(reinterpret_cast<uint32_t*>(drow), src->Row(sy), [&](uint8_t v) { return j.lut[v]; });
+    else
+      run(reinterpret_cast<uint32_t*>(drow), reinterpret_cast<const uint32_t*>(src->Row(sy)), [](uint32_t v) { return v; });
+    return true;
+  };
   // Converted source pels of row sy for target columns [x0, x1) into out.
   auto sourceRow = [&](LONG sy, LONG y, LONG x0, LONG x1, uint32_t* out) {
     const int32_t* c = col.data() + (x0 - cb.xLeft);
@@ -261,6 +323,7 @@ void Blit(BlitJob& j) {
             OffsetRow8(drow, s8, uint8_t(j.lutOffset), n);
           else
             LutRow8(drow, s8, lut8.data(), n);
+        } else if (zoomRow(LONG(sy), r.xLeft, n, drow)) {
         } else if (d.Bits() == 32) {
           sourceRow(LONG(sy), y, r.xLeft, r.xRight, reinterpret_cast<uint32_t*>(drow));
         } else if (src->Bits() == 8 && !j.reduce) {

@@ -53,6 +53,55 @@ TEST_F(BlitTest, StretchPicksTheTruncatedSourcePel) {
   }
 }
 
+TEST_F(BlitTest, IntegerZoomsMatchThePelMappingAtEveryDepthInsideAClip) {
+  auto table = [](int i) { return uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 7 & 255); };
+  auto index = [](LONG x, LONG y) { return int((x * 7 + y * 13) & 255); };
+  struct Depths {
+    USHORT src, dst;
+  };
+  struct Ratio {
+    LONG num, den;
+  };
+  const LONG sw = 32, sh = 24;
+  for (Depths dp : {Depths{24, 24}, Depths{8, 24}, Depths{8, 8}})
+    for (Ratio r : {Ratio{2, 1}, Ratio{3, 1}, Ratio{4, 1}, Ratio{16, 1}, Ratio{1, 2}, Ratio{1, 4}}) {
+      SCOPED_TRACE(testing::Message() << dp.src << " to " << dp.dst << " bits at " << r.num << "/" << r.den);
+      MemPS src(hab, sw, sh, dp.src);
+      Info2 info(sw, sh, 8);
+      for (int i = 0; i < 256; ++i) info.Set(i, table(i));
+      std::vector<BYTE> rows(Stride(sw, 8) * size_t(sh));
+      for (LONG y = 0; y < sh; ++y)
+        for (LONG x = 0; x < sw; ++x) rows[size_t(y) * Stride(sw, 8) + size_t(x)] = BYTE(index(x, y));
+      if (dp.src == 8) ASSERT_EQ(GpiSetBitmapBits(src.hps, 0, sh, rows.data(), info.Ptr()), sh);
+      else FillUnique(src);
+      auto want = [&](LONG sx, LONG sy) { return dp.src == 8 ? table(index(sx, sy)) : Pel(sx, sy); };
+      const LONG tw = sw * r.num / r.den, th = sh * r.num / r.den;
+      MemPS dst(hab, tw + 2, th + 2, dp.dst);
+      if (dp.dst == 8) {
+        // The target's table is the source's, so every colour has its own index.
+        Info2 dinfo(tw + 2, th + 2, 8);
+        for (int i = 0; i < 256; ++i) dinfo.Set(i, table(i));
+        std::vector<BYTE> zero(Stride(tw + 2, 8) * size_t(th + 2));
+        ASSERT_EQ(GpiSetBitmapBits(dst.hps, 0, th + 2, zero.data(), dinfo.Ptr()), th + 2);
+      }
+      // The clip starts inside a zoomed pel, as an update rectangle may.
+      RECTL keep{4, 2, tw + 1, th};
+      HRGN clip = GpiCreateRegion(dst.hps, 1, &keep), old = 0;
+      GpiSetClipRegion(dst.hps, clip, &old);
+      POINTL pts[] = {{1, 1}, {tw, th}, {0, 0}, {sw, sh}};
+      ASSERT_EQ(GpiBitBlt(dst.hps, src.hps, 4, pts, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+      GpiSetClipRegion(dst.hps, 0, &old);
+      GpiDestroyRegion(dst.hps, old);
+      auto px = dst.Read();
+      int bad = 0;
+      for (LONG y = keep.yBottom; y < keep.yTop; ++y)
+        for (LONG x = keep.xLeft; x < keep.xRight; ++x)
+          if (dst.At(px, x, y) != want((x - 1) * sw / tw, (y - 1) * sh / th) && bad++ < 3)
+            ADD_FAILURE() << "at " << x << "," << y;
+      EXPECT_EQ(bad, 0);
+    }
+}
+
 TEST_F(BlitTest, IndexedSourcesThroughTheirTable) {
   Info2 info(6, 1, 8);
   for (int i = 0; i < 256; ++i) info.Set(i, uint32_t(255 - i) << 8);
