@@ -5,10 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "bands.h"
 #include "nearest.h"
 
 namespace pm::gpi {
 namespace {
+
+constexpr int64_t kBandPels = 256 * 1024;  // target pels from which a blit is shared out in bands
 
 inline uint32_t Rop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
   switch (rop) {
@@ -239,7 +242,6 @@ void Blit(BlitJob& j) {
   const bool sameFormat = src && ((src->Bits() == 32 && d.Bits() == 32) || (src->Bits() == 8 && d.Bits() == 8 && j.lutIdentity));
   std::optional<Nearest> nearest;
   if (useSrc && src->Bits() == 32 && d.Bits() == 8 && !j.dstMono) nearest.emplace(d);
-  std::vector<uint32_t> sbuf(size_t(cb.xRight - cb.xLeft));
   std::array<uint8_t, 256> lut8;
   for (size_t v = 0; v < 256; ++v) lut8[v] = uint8_t(j.lut[v]);
 
@@ -296,18 +298,15 @@ void Blit(BlitJob& j) {
     }
   };
 
-  for (const RECTL& r0 : rects) {
-    RECTL r{std::max(r0.xLeft, vx0), r0.yBottom, std::min(r0.xRight, vx1), r0.yTop};
-    if (r.xRight <= r.xLeft) continue;
+  // Rows [y0, y1) of the clip rectangle r; scratch holds a row of converted source pels.
+  auto rows = [&](const RECTL& r, LONG y0, LONG y1, uint32_t* scratch) {
     const LONG n = r.xRight - r.xLeft;
     int64_t prevSy = -1;
     LONG prevY = 0;
-    bool drew = false;
-    for (LONG y = r.yBottom; y < r.yTop; ++y) {
+    for (LONG y = y0; y < y1; ++y) {
       int64_t sy = useSrc ? srcRow(y) : 0;
       if (sy < 0) continue;
       uint8_t* drow = d.Row(y) + size_t(r.xLeft) * size_t(dpx);
-      drew = true;
       if (copyOnly) {
         if (sy == prevSy && prevY == y - 1) {
           // Upscaling repeats source rows: copy the target row just made.
@@ -329,20 +328,20 @@ void Blit(BlitJob& j) {
         } else if (src->Bits() == 8 && !j.reduce) {
           Gather(drow, src->Row(LONG(sy)), col.data() + (r.xLeft - cb.xLeft), n, [&](uint8_t v) { return lut8[v]; });
         } else {
-          sourceRow(LONG(sy), y, r.xLeft, r.xRight, sbuf.data());
-          for (LONG i = 0; i < n; ++i) drow[i] = uint8_t(sbuf[size_t(i)]);
+          sourceRow(LONG(sy), y, r.xLeft, r.xRight, scratch);
+          for (LONG i = 0; i < n; ++i) drow[i] = uint8_t(scratch[size_t(i)]);
         }
         prevSy = sy;
         prevY = y;
         continue;
       }
-      if (useSrc) sourceRow(LONG(sy), y, r.xLeft, r.xRight, sbuf.data());
+      if (useSrc) sourceRow(LONG(sy), y, r.xLeft, r.xRight, scratch);
       const uint8_t prow = j.pattern ? j.pattern[(y - j.patY) & 7] : 0xFF;
       for (LONG i = 0; i < n; ++i) {
         const LONG x = r.xLeft + i;
         if (j.halftone && ((x + y) & 1)) continue;
         const uint32_t p = ((prow >> (7 - ((x - j.patX) & 7))) & 1) ? j.patFg : j.patBg;
-        const uint32_t s = useSrc ? sbuf[size_t(i)] : 0;
+        const uint32_t s = useSrc ? scratch[size_t(i)] : 0;
         if (dpx == 4) {
           uint32_t* q = reinterpret_cast<uint32_t*>(drow) + i;
           *q = Rop3(j.rop, p, s, *q) & mask;
@@ -351,7 +350,24 @@ void Blit(BlitJob& j) {
         }
       }
     }
-    if (drew) d.AddDirty(r);
+  };
+
+  // Large areas are shared out in bands of rows; the nearest-colour cache is one thread's.
+  const bool bands = !nearest;
+  std::vector<uint32_t> sbuf(size_t(cb.xRight - cb.xLeft));
+  for (const RECTL& r0 : rects) {
+    const RECTL r{std::max(r0.xLeft, vx0), r0.yBottom, std::min(r0.xRight, vx1), r0.yTop};
+    if (r.xRight <= r.xLeft) continue;
+    const LONG n = r.xRight - r.xLeft;
+    if (bands && int64_t(n) * (r.yTop - r.yBottom) >= kBandPels) {
+      ForBands(r.yBottom, r.yTop, std::max<LONG>(8, LONG(kBandPels / 4 / n)), [&](LONG y0, LONG y1) {
+        std::vector<uint32_t> scratch(static_cast<size_t>(n));
+        rows(r, y0, y1, scratch.data());
+      });
+    } else {
+      rows(r, r.yBottom, r.yTop, sbuf.data());
+    }
+    d.AddDirty(r);
   }
 }
 
