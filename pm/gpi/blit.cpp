@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -72,6 +74,33 @@ void LutRow8(uint8_t* dst, const uint8_t* src, const uint8_t* lut, LONG n) {
     std::memcpy(dst + i, &v, 8);
   }
   for (; i < n; ++i) dst[i] = lut[src[i]];
+}
+
+// The same through a table of pel pairs: half the lookups, for large blits that repeat a table.
+using PairTable = std::vector<uint16_t>;
+std::shared_ptr<const PairTable> PairsFor(const std::array<uint8_t, 256>& lut) {
+  static std::mutex mu;
+  static std::array<uint8_t, 256> key{};
+  static std::shared_ptr<const PairTable> last;
+  std::lock_guard g(mu);
+  if (last && key == lut) return last;
+  auto t = std::make_shared<PairTable>(65536);
+  for (size_t v = 0; v < 65536; ++v) (*t)[v] = uint16_t(lut[v & 255] | lut[v >> 8] << 8);
+  key = lut;
+  last = t;
+  return last;
+}
+
+void PairRow8(uint8_t* dst, const uint8_t* src, const uint16_t* pairs, LONG n) {
+  LONG i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t s8;
+    std::memcpy(&s8, src + i, 8);
+    const uint64_t v = uint64_t(pairs[s8 & 0xffff]) | uint64_t(pairs[(s8 >> 16) & 0xffff]) << 16 |
+                       uint64_t(pairs[(s8 >> 32) & 0xffff]) << 32 | uint64_t(pairs[s8 >> 48]) << 48;
+    std::memcpy(dst + i, &v, 8);
+  }
+  for (; i < n; ++i) dst[i] = uint8_t(pairs[src[i]]);
 }
 
 void LutRow32(uint32_t* dst, const uint8_t* src, const uint32_t* lut, LONG n) {
@@ -298,6 +327,12 @@ void Blit(BlitJob& j) {
     }
   };
 
+  // Unscaled 8-bit copies through an arbitrary table, large enough to pay for the pair table.
+  std::shared_ptr<const PairTable> pairs;
+  if (copyOnly && useSrc && sw == tw && src->Bits() == 8 && d.Bits() == 8 && !sameFormat && j.lutOffset < 0 &&
+      !j.reduce && int64_t(cb.xRight - cb.xLeft) * (cb.yTop - cb.yBottom) >= kBandPels)
+    pairs = PairsFor(lut8);
+
   // Rows [y0, y1) of the clip rectangle r; scratch holds a row of converted source pels.
   auto rows = [&](const RECTL& r, LONG y0, LONG y1, uint32_t* scratch) {
     const LONG n = r.xRight - r.xLeft;
@@ -320,6 +355,8 @@ void Blit(BlitJob& j) {
             LutRow32(reinterpret_cast<uint32_t*>(drow), s8, j.lut.data(), n);
           else if (j.lutOffset >= 0)
             OffsetRow8(drow, s8, uint8_t(j.lutOffset), n);
+          else if (pairs)
+            PairRow8(drow, s8, pairs->data(), n);
           else
             LutRow8(drow, s8, lut8.data(), n);
         } else if (zoomRow(LONG(sy), r.xLeft, n, drow)) {

@@ -17,7 +17,7 @@ uint32_t Pel(LONG x, LONG y) { return uint32_t(x) << 12 | uint32_t(y); }
 
 struct Case {
   const char* name;
-  int srcBits;
+  int srcBits, dstBits;
   LONG sw, sh, tw, th;
   uint8_t rop;
 };
@@ -26,7 +26,7 @@ struct Case {
 long Wrong(const Case& c) {
   Surface src, dst;
   src.Create(c.sw, c.sh, c.srcBits);
-  dst.Create(c.tw, c.th, 32);
+  dst.Create(c.tw, c.th, c.dstBits);
   for (LONG y = 0; y < c.sh; ++y)
     for (LONG x = 0; x < c.sw; ++x) {
       if (c.srcBits == 8) src.Row(y)[x] = uint8_t(x + y);
@@ -40,7 +40,9 @@ long Wrong(const Case& c) {
   j.src = &src;
   j.srcRect = RECTL{0, 0, c.sw, c.sh};
   j.rop = c.rop;
-  for (size_t v = 0; v < 256; ++v) j.lut[v] = uint32_t(v) * 0x010101u;
+  // Onto 8 bits a table that is neither the identity nor an offset.
+  auto lut = [&](uint32_t v) { return c.dstBits == 8 ? (v * 7 + 3) & 255 : v * 0x010101u; };
+  for (uint32_t v = 0; v < 256; ++v) j.lut[v] = lut(v);
   {
     std::lock_guard g(dst.Lock());
     Blit(j);
@@ -49,19 +51,20 @@ long Wrong(const Case& c) {
   for (LONG y = 0; y < c.th; ++y)
     for (LONG x = 0; x < c.tw; ++x) {
       const LONG sx = LONG(int64_t(x) * c.sw / c.tw), sy = LONG(int64_t(y) * c.sh / c.th);
-      uint32_t s = c.srcBits == 8 ? uint32_t(uint8_t(sx + sy)) * 0x010101u : Pel(sx, sy);
+      uint32_t s = c.srcBits == 8 ? lut(uint8_t(sx + sy)) : Pel(sx, sy);
       if (c.rop == 0x33) s = ~s & 0xffffff;  // ROP_NOTSRCCOPY
-      wrong += reinterpret_cast<const uint32_t*>(dst.Row(y))[x] != s;
+      wrong += dst.RawPixel(x, y) != s;
     }
   return wrong;
 }
 
 // Each at least kBandPels target pels, so each is shared out.
 const Case kCases[] = {
-    {"400 % of 24 bits", 32, 250, 190, 1000, 760, 0xCC},
-    {"25 % of 24 bits", 32, 2800, 2000, 700, 500, 0xCC},
-    {"2/3 of 8 bits", 8, 1200, 900, 800, 600, 0xCC},
-    {"inverted, unscaled", 32, 700, 500, 700, 500, 0x33},
+    {"400 % of 24 bits", 32, 32, 250, 190, 1000, 760, 0xCC},
+    {"25 % of 24 bits", 32, 32, 2800, 2000, 700, 500, 0xCC},
+    {"2/3 of 8 bits", 8, 32, 1200, 900, 800, 600, 0xCC},
+    {"inverted, unscaled", 32, 32, 700, 500, 700, 500, 0x33},
+    {"8 bits onto 8 through a table", 8, 8, 701, 500, 701, 500, 0xCC},
 };
 
 TEST(BlitBands, LargeBlitsGiveThePelsOfTheMapping) {
