@@ -3,7 +3,7 @@
 #include <array>
 
 #include "document_internal.h"
-#include "main_ids.h"
+#include "orv/ids.h"
 #include "orv/messages.h"
 #include "pm/pmhelp.h"
 

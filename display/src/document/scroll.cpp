@@ -1,7 +1,7 @@
 // Scrolling the view inside the document window: centred along an axis where it is smaller than
-// the window, otherwise placed by the scroll positions, which start at its top left. The view's
-// place is the record of the positions; a scroll bar holds 16-bit values, so along an axis longer
-// than that its values are the positions divided by a step.
+// the window, otherwise placed by the scroll positions, which start at its top left. The scroll
+// bars hold the positions; a bar's values are 16-bit, so along an axis longer than that they are
+// the positions divided by a step (End still reaches the far edge, the last clamp does).
 #include <algorithm>
 
 #include "document_internal.h"
@@ -32,11 +32,15 @@ Geometry Measure(HWND hwnd) {
 // Positions per scroll bar unit along an axis of that many positions.
 LONG Step(LONG extent) { return extent > kBarMax ? (extent + kBarMax - 1) / kBarMax : 1; }
 
-LONG CurrentH(const Geometry& g) { return g.view.cx > g.cx ? -g.view.x : 0; }
-LONG CurrentV(const Geometry& g) { return g.view.cy > g.cy ? g.view.y + g.view.cy - g.cy : 0; }
+LONG Position(HWND hwnd, USHORT barId, LONG last) {
+  const HWND bar = WinWindowFromID(Frame(hwnd), barId);
+  return LONG(SHORT(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)))) * Step(last);
+}
+LONG CurrentH(HWND hwnd, const Geometry& g) { return Position(hwnd, FID_HORZSCROLL, g.view.cx - g.cx); }
+LONG CurrentV(HWND hwnd, const Geometry& g) { return Position(hwnd, FID_VERTSCROLL, g.view.cy - g.cy); }
 
 void SetBar(HWND bar, LONG pos, LONG last) {
-  const LONG step = Step(std::max(last, pos));
+  const LONG step = Step(last);
   WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(USHORT(pos / step)), MPFROM2SHORT(0, SHORT(last / step)));
 }
 
@@ -69,7 +73,7 @@ LONG Moved(LONG pos, USHORT command, USHORT value, LONG page, LONG last) {
 
 void ScrollBy(HWND hwnd, bool vertical, USHORT command, USHORT value) {
   const Geometry g = Measure(hwnd);
-  LONG h = CurrentH(g), v = CurrentV(g);
+  LONG h = CurrentH(hwnd, g), v = CurrentV(hwnd, g);
   if (vertical) v = Moved(v, command, value, g.cy, g.view.cy - g.cy);
   else h = Moved(h, command, value, g.cx, g.view.cx - g.cx);
   Apply(hwnd, g, h, v);
@@ -77,7 +81,7 @@ void ScrollBy(HWND hwnd, bool vertical, USHORT command, USHORT value) {
 
 void ScrollDelta(HWND hwnd, LONG dx, LONG dy) {
   const Geometry g = Measure(hwnd);
-  Apply(hwnd, g, CurrentH(g) + dx, CurrentV(g) + dy);
+  Apply(hwnd, g, CurrentH(hwnd, g) + dx, CurrentV(hwnd, g) + dy);
 }
 
 void Resized(HWND hwnd) {
