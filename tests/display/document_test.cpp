@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "document_fixture.h"
-#include "document_standins.h"
 
 namespace doctest {
 namespace {

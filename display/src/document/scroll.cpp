@@ -21,7 +21,7 @@ struct Geometry {
 
 Geometry Measure(HWND hwnd) {
   Geometry g;
-  WinQueryWindowPos(View(hwnd), &g.view);
+  WinQueryWindowPos(DocumentView(hwnd), &g.view);
   RECTL r{};
   WinQueryWindowRect(hwnd, &r);
   g.cx = r.xRight - r.xLeft;
@@ -51,7 +51,7 @@ void Apply(HWND hwnd, const Geometry& g, LONG h, LONG v) {
   v = std::min(std::max<LONG>(v, 0), lastV);
   const LONG x = g.view.cx < g.cx ? (g.cx - g.view.cx) / 2 : -h;
   const LONG y = g.view.cy < g.cy ? (g.cy - g.view.cy) / 2 : v - lastV;
-  if (x != g.view.x || y != g.view.y) WinSetWindowPos(View(hwnd), NULLHANDLE, x, y, 0, 0, SWP_MOVE);
+  if (x != g.view.x || y != g.view.y) WinSetWindowPos(DocumentView(hwnd), NULLHANDLE, x, y, 0, 0, SWP_MOVE);
   const HWND frame = Frame(hwnd);
   SetBar(WinWindowFromID(frame, FID_HORZSCROLL), h, lastH);
   SetBar(WinWindowFromID(frame, FID_VERTSCROLL), v, lastV);
@@ -97,7 +97,7 @@ MRESULT Key(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   const USHORT fs = SHORT1FROMMP(mp1);
   if (fs & KC_KEYUP) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
   if (!(fs & KC_VIRTUALKEY)) {
-    if (fs & KC_CHAR) return WinSendMsg(View(hwnd), WM_CHAR, mp1, mp2);
+    if (fs & KC_CHAR) return WinSendMsg(DocumentView(hwnd), WM_CHAR, mp1, mp2);
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
   }
   const bool ctrl = fs & KC_CTRL;
