@@ -96,6 +96,8 @@ void PlaceFrame(HWND frame, HWND parent) {
     return;
   }
   RestoreWindowPos(frame, "PosMain", TRUE);
+  // A program started from the shell gets the focus with its first window.
+  WinSetActiveWindow(HWND_DESKTOP, frame);
   if (StoredOpen("PosTools")) WinPostMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(IDM_TOOLS), nullptr);
   if (StoredOpen("PosPalette")) WinPostMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(IDM_PALETTE), nullptr);
 }

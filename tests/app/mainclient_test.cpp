@@ -162,9 +162,13 @@ TEST_F(MainClientTest, DroppedFilesOpenEachAndOthersAreRefused) {
   fs::create_directories(folder);
   EXPECT_FALSE(pm::test::DropFiles(centre.x, centre.y, {folder.string()})) << "not a file: refused while dragging";
 
+  // The test's display module stands in for the one bound beside the program.
   ModuleDescriptor display{};
   display.kind = MODULE_KIND_DISPLAY;
   display.open = FakeDisplayOpen;
+  std::vector<int> bound;
+  for (int i = 0; i < g_modules->count; ++i)
+    if (g_modules->modules[i].kind == MODULE_KIND_DISPLAY) bound.push_back(i), g_modules->modules[i].kind = 0;
   g_modules->modules[g_modules->count++] = display;
   g_opened.clear();
   const std::string a = (dir / "one.bmp").string(), b = (dir / "two.bmp").string();
@@ -173,6 +177,7 @@ TEST_F(MainClientTest, DroppedFilesOpenEachAndOthersAreRefused) {
   EXPECT_TRUE(pm::test::DropFiles(centre.x, centre.y, {a, b}));
   PumpUntil([] { return g_opened.size() >= 2; });  // the loads run on the worker
   --g_modules->count;
+  for (int i : bound) g_modules->modules[i].kind = MODULE_KIND_DISPLAY;
   EXPECT_EQ(g_opened, (std::vector<std::string>{a, b}));
   SaveRecentFiles(g_mainClient, IDM_RECENT_FIRST, ORV_APPNAME);
   EXPECT_EQ(Setting(KS_RECENT_KEY).substr(0, b.size() + a.size() + 2), b + ";" + a + ";") << "newest first";
