@@ -146,10 +146,6 @@ TEST_F(MainClientTest, DroppedFilesOpenEachAndOthersAreRefused) {
   fs::create_directories(folder);
   EXPECT_FALSE(pm::test::DropFiles(centre.x, centre.y, {folder.string()})) << "not a file: refused while dragging";
 
-  // The test's display module stands in for the one bound beside the program.
-  std::vector<int> bound;
-  for (int i = 0; i < g_modules->count; ++i)
-    if (g_modules->modules[i].kind == MODULE_KIND_DISPLAY) bound.push_back(i), g_modules->modules[i].kind = 0;
   std::optional<FakeDisplay> display(std::in_place);
   const std::string a = (dir / "one.bmp").string(), b = (dir / "two.bmp").string();
   WriteBitmap(a);
@@ -157,7 +153,6 @@ TEST_F(MainClientTest, DroppedFilesOpenEachAndOthersAreRefused) {
   EXPECT_TRUE(pm::test::DropFiles(centre.x, centre.y, {a, b}));
   PumpUntil([] { return g_displayed.size() >= 2; });  // the loads run on the worker
   display.reset();
-  for (int i : bound) g_modules->modules[i].kind = MODULE_KIND_DISPLAY;
   EXPECT_EQ(g_displayed, (std::vector<std::string>{a, b}));
   SaveRecentFiles(g_mainClient, IDM_RECENT_FIRST, ORV_APPNAME);
   EXPECT_EQ(Setting(KS_RECENT_KEY).substr(0, b.size() + a.size() + 2), b + ";" + a + ";") << "newest first";
