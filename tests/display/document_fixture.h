@@ -77,6 +77,23 @@ inline ImagePtr MakeImage(int bits, int model, LONG w, LONG h) {
   return image;
 }
 
+// XMM_TAKEIMAGE's "undo" image.
+inline TovImage* const kUndo = reinterpret_cast<TovImage*>(intptr_t(-1));
+
+inline std::string MenuText(HWND menu, USHORT id) {
+  char text[256] = "";
+  WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
+  return text;
+}
+// The undo item's text for a step: string 9000 with the step's text.
+inline std::string UndoText(USHORT stepId) {
+  char format[64] = "", step[128] = "";
+  WinLoadString(0, g_displayNls, IDS_UNDO_FORMAT, sizeof format, format);
+  WinLoadString(0, g_displayNls, stepId, sizeof step, step);
+  std::string text = format;
+  return text.replace(text.find("%s"), 2, step);
+}
+
 class DocumentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(pm::test::Start("headless:1024x768x24")); }

@@ -1,15 +1,10 @@
 // The document window as the display module opens it: creation with its menu, titles and state,
 // the scrolled and centred view, the background, the close questions, undo by swapping, the menu
-// by image kind, the palette and colour messages, and its worker at destruction.
-#include <atomic>
-#include <thread>
-
+// by image kind, and the palette, colour and tool messages.
 #include "document_fixture.h"
 
 namespace doctest {
 namespace {
-
-TovImage* const kUndo = reinterpret_cast<TovImage*>(intptr_t(-1));
 
 TEST_F(DocumentTest, CreationShowsTheImageWithTheTemplatesSystemSubmenu) {
   ImagePtr image = MakeImage(24, TOV_MODEL_TRUECOLOR, 120, 80);
@@ -231,19 +226,6 @@ TEST_F(DocumentTest, CloseAsksAsTheStateAndFlagsSay) {
   EXPECT_EQ(g_mainLog[0].rfind("MESSAGEBOX " + std::to_string(IDS_ASK_SAVE_MODIFIED) + ",1 '- ", 0), 0u) << g_mainLog[0];
 }
 
-std::string MenuText(HWND menu, USHORT id) {
-  char text[256] = "";
-  WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
-  return text;
-}
-std::string UndoText(USHORT stepId) {
-  char format[64] = "", step[128] = "";
-  WinLoadString(0, g_displayNls, IDS_UNDO_FORMAT, sizeof format, format);
-  WinLoadString(0, g_displayNls, stepId, sizeof step, step);
-  std::string text = format;
-  return text.replace(text.find("%s"), 2, step);
-}
-
 TEST_F(DocumentTest, UndoSwapsTheTwoImagesAndItsTextFollows) {
   ImagePtr first = MakeImage(24, TOV_MODEL_TRUECOLOR, 20, 10);
   ImagePtr second = MakeImage(8, TOV_MODEL_GRAY, 30, 15);
@@ -361,72 +343,6 @@ TEST_F(DocumentTest, HelpErrorsAreNamed) {
     WinSendMsg(client, HM_ERROR, MPFROMLONG(code), nullptr);
     EXPECT_EQ(g_mainLog, std::vector<std::string>{"MESSAGEBOX " + std::to_string(IDS_HELP_ERROR) + ",0 '" + name + "'"});
   }
-}
-
-// A stand-in for the operation worker: it waits until the document cancels it, asks the view
-// for the background colour and hands a result back, as a worker does, then ends.
-class FakeWorker {
- public:
-  FakeWorker(HWND client, DocumentState& doc) : doc_(doc) {
-    doc.client = client;
-    doc.source = doc.image;
-    doc.operation = &kRow;
-    thread_ = std::thread([this, client] { Run(client); });
-  }
-  ~FakeWorker() { thread_.join(); }
-  bool asked = false;
-
- private:
-  void Run(HWND client) {
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    while (!doc_.cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    LONG index = 0;
-    BYTE colour[3] = {};
-    WinSendMsg(WinWindowFromID(client, ORV_VIEW_ID), XMM_QUERYBACKGROUND, MPFROMP(&index), MPFROMP(colour));
-    asked = colour[0] == 255;
-    TovImage* result = nullptr;
-    TovCopyImage(doc_.source, &result);
-    WinSendMsg(client, XMM_TAKEIMAGE, MPFROMP(result), MPFROMSHORT(IDS_UNDO_INVERT));
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
-    doc_.operation = nullptr;
-  }
-  static constexpr OperationEntry kRow{OPKIND_INPLACE, IDM_INVERT, nullptr, nullptr, IDS_OP_INVERT, 0, IDS_UNDO_INVERT};
-  DocumentState& doc_;
-  std::thread thread_;
-};
-
-TEST_F(DocumentTest, DestroyWaitsForTheWorkerAndDropsItsLateResult) {
-  HWND client = Open(MakeImage(24, TOV_MODEL_TRUECOLOR, 16, 16));
-  const HWND frame = g_lastFrame;
-  FakeWorker worker(client, Doc(client));
-  WinDestroyWindow(frame);  // returns only once the worker has ended
-  EXPECT_FALSE(WinIsWindow(hab, frame));
-  EXPECT_TRUE(worker.asked);  // its send to the view was answered while the document waited
-}
-
-TEST_F(DocumentTest, ReplacingOrUndoingWhileAnOperationRuns) {
-  ImagePtr original = MakeImage(24, TOV_MODEL_TRUECOLOR, 16, 16);
-  TovImage* old = original.get();
-  HWND client = Open(std::move(original));
-  DocumentState& doc = Doc(client);
-  WinSendMsg(client, XMM_TAKEUNDO, nullptr, nullptr);
-  {
-    FakeWorker worker(client, doc);
-    // Undo would swap the image the worker reads: refused.
-    WinSendMsg(client, XMM_TAKEIMAGE, MPFROMP(kUndo), MPFROMSHORT(IDS_UNDO_UNDO));
-    EXPECT_EQ(doc.image, old);
-    // A reloaded file cancels the operation, whose result is dropped, and becomes the image.
-    ImagePtr reloaded = MakeImage(8, TOV_MODEL_GRAY, 16, 16);
-    TovImage* fresh = reloaded.get();
-    WinSendMsg(client, XMM_REPLACEIMAGE, MPFROMP(reloaded.release()), nullptr);
-    EXPECT_EQ(doc.operation.load(), nullptr);
-    EXPECT_EQ(doc.image, fresh);
-    EXPECT_EQ(doc.undoImage, old);
-    EXPECT_EQ(MenuText(Menu(client), IDM_UNDO), UndoText(IDS_UNDO_REPLACED));
-  }
-  WinDestroyWindow(g_lastFrame);
 }
 
 }  // namespace
