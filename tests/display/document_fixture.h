@@ -1,243 +1,152 @@
-// A document window on the headless screen for the command and worker tests: a main client that
-// logs what documents tell it, a frame under it, and a document client that keeps a
-// DocumentState, hosts the real view and hands WM_COMMAND to DocumentCommand.
-// The document client and the shared document functions are stand-ins for the document window.
+// Document windows on the headless screen as the display module makes them: the built language
+// module OrvXDisp.NLS, a real settings service on a profile of its own, and a stand-in main
+// window whose client logs what the documents send it and answers their questions.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
-#include <functional>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "ks/process.h"
+#include "../pm/res_testutil.h"
+#include "ks/cprof.h"
+#include "orv/ids.h"
 #include "orv/messages.h"
 #include "orvdisp/document.h"
 #include "orvdisp/ids.h"
 #include "orvdisp/view.h"
+#include "pm/pm.h"
 #include "pm/pmframe.h"
-#include "pm/pmstate.h"
 #include "pm/pmtest.h"
 
-HMODULE g_displayNls = NULLHANDLE;
-HWND g_settingsService = NULLHANDLE;
-
 namespace doctest {
 
-using State = pm::WindowState<DocumentState, QWP_DOCSTATE>;
+using ImagePtr = std::unique_ptr<TovImage, TovImageDeleter>;
 
-// What the main client and the document were told, readable: "BOX 9550", "TAKE 9025", "SIZE".
-inline std::vector<std::string> g_log;
-inline HWND g_menu = NULLHANDLE;
-inline int g_undoCopies = 0;
-inline int g_fits = 0;
+// What the main client was sent, one readable line per message.
+inline std::vector<std::string> g_mainLog;
+inline ULONG g_answer = MBID_NO;     // to XMM_MESSAGEBOX questions
+inline ULONG g_saveResult = 0;       // to XMM_SAVEFRAME
+inline HWND g_lastFrame = NULLHANDLE;
 
-inline void Log(const std::string& s) { g_log.push_back(s); }
-inline int Count(const std::string& s) {
-  int n = 0;
-  for (const std::string& e : g_log) n += e == s;
-  return n;
-}
-
-}  // namespace doctest
-
-HWND DocumentMenu(HWND) { return doctest::g_menu; }
-
-void SetUndoText(HWND, USHORT textId) { doctest::Log("UNDOTEXT " + std::to_string(textId)); }
-
-bool TakeUndoCopy(HWND hwnd, DocumentState& doc, USHORT textId) {
-  TovImage* copy = nullptr;
-  if (TovCopyImage(doc.image, &copy) != TOV_OK) return false;
-  if (doc.undoImage) TovDeleteImage(doc.undoImage);
-  doc.undoImage = copy;
-  doc.undoTaken = 1;
-  ++doctest::g_undoCopies;
-  SetUndoText(hwnd, textId);
-  return true;
-}
-
-void FitFrameToImage(HWND) { ++doctest::g_fits; }
-
-namespace doctest {
-
-inline void TakeImage(HWND hwnd, DocumentState& doc, MPARAM mp1, MPARAM mp2) {
-  const USHORT textId = SHORT1FROMMP(mp2);
-  auto* image = static_cast<TovImage*>(PVOIDFROMMP(mp1));
-  Log("TAKE " + std::to_string(textId));
-  if (textId) {
-    if (LONG(LONGFROMMP(mp1)) == -1) {  // undo: the two images swap
-      image = doc.undoImage;
-    } else if (doc.undoImage) {
-      TovDeleteImage(doc.undoImage);
-    }
-    doc.undoImage = doc.image;
-  }
-  doc.image = image;
-  doc.state = DOCSTATE_MODIFIED;
-  WinSendMsg(WinWindowFromID(hwnd, ORV_VIEW_ID), XMM_SETIMAGE, MPFROMP(image), nullptr);
-}
-
-inline void Destroy(HWND hwnd, DocumentState& doc) {
-  doc.cancel = 1;
-  // The worker's last messages are sends to this thread: serve them while waiting.
-  while (doc.operation.load()) {
-    QMSG m;
-    if (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &m);
-    else std::this_thread::yield();
-  }
-  if (doc.undoImage && doc.undoImage != doc.image) TovDeleteImage(doc.undoImage);
-  TovDeleteImage(doc.image);
-  State::Detach(hwnd);
-}
-
-inline MRESULT EXPENTRY DocProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_CREATE) {
-    auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
-    DocumentState* doc = State::Make(hwnd);
-    if (!doc) return MRFROMLONG(1);
-    doc->image = static_cast<TovImage*>(PVOIDFROMMP(mp1));
-    WinCreateWindow(hwnd, ORV_VIEW_CLASS, "", WS_VISIBLE | WS_CLIPSIBLINGS | WS_SYNCPAINT, 0, 0, doc->image->width,
-                    doc->image->height, hwnd, HWND_BOTTOM, ORV_VIEW_ID, nullptr, nullptr);
-    (void)cs;
-    return nullptr;
-  }
-  DocumentState* doc = State::Get(hwnd);
-  if (!doc) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+inline MRESULT EXPENTRY MainClientProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto text = [](MPARAM p) { return std::string(p ? static_cast<const char*>(PVOIDFROMMP(p)) : ""); };
   switch (msg) {
-    case WM_DESTROY: Destroy(hwnd, *doc); return nullptr;
-    case WM_COMMAND: return DocumentCommand(hwnd, *doc, mp1, mp2);
-    case WM_SIZE: Log("SIZE"); return nullptr;
-    case XMM_TAKEIMAGE: TakeImage(hwnd, *doc, mp1, mp2); return nullptr;
-    case XMM_MODIFIED:
-      doc->state = DOCSTATE_MODIFIED;
-      doc->undoTaken = 0;
+    case XMM_FRAMECREATED:
+      g_lastFrame = HWNDFROMMP(mp1);
+      g_mainLog.push_back("FRAMECREATED");
       return nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case XMM_MESSAGEBOX:
+      g_mainLog.push_back("MESSAGEBOX " + std::to_string(SHORT1FROMMP(mp1)) + "," + std::to_string(SHORT2FROMMP(mp1)) +
+                          " '" + text(mp2) + "'");
+      return MRFROMLONG(SHORT2FROMMP(mp1) ? g_answer : MBID_OK);
+    case XMM_SAVEFRAME:
+      g_mainLog.push_back("SAVEFRAME " + std::to_string(SHORT1FROMMP(mp2)));
+      return MRFROMLONG(g_saveResult);
+    case XMM_MENUCHANGED: g_mainLog.push_back("MENUCHANGED"); return nullptr;
+    case XMM_COLORPICKED: g_mainLog.push_back("COLORPICKED"); return nullptr;
+    case XMM_STATUSTEXT: g_mainLog.push_back("STATUSTEXT '" + text(mp1) + "'"); return nullptr;
+    case XMM_STATUSPOS:
+    case XMM_STATUSSIZE:
+      g_mainLog.push_back(std::string(msg == XMM_STATUSPOS ? "STATUSPOS " : "STATUSSIZE ") +
+                          std::to_string(LONG(LONGFROMMP(mp1))) + "," + std::to_string(LONG(LONGFROMMP(mp2))));
+      return nullptr;
+    default: return WinDefWindowProc(h, msg, mp1, mp2);
   }
 }
 
-inline MRESULT EXPENTRY MainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case XMM_MESSAGEBOX: Log("BOX " + std::to_string(SHORT1FROMMP(mp1))); return MRFROMLONG(MBID_OK);
-    case XMM_MENUCHANGED: Log("MENUCHANGED"); return nullptr;
-    case WM_COMMAND: Log("MAIN " + std::to_string(SHORT1FROMMP(mp1))); return nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  }
-}
-
-// Every command of the three tables and the single commands, as items of one menu.
-inline HWND MakeMenu() {
-  HWND menu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, 0, HWND_TOP, IDM_DOC_TOOLS, nullptr, nullptr);
-  auto add = [menu](USHORT id) {
-    MENUITEM mi{SHORT(MIT_END), MIS_TEXT, 0, id, 0, 0};
-    WinSendMsg(menu, MM_INSERTITEM, &mi, const_cast<char*>("item"));
-  };
-  for (const OperationEntry& r : g_operationTable) add(r.command);
-  for (const ToolEntry& r : g_toolTable) add(r.command);
-  for (const ZoomEntry& r : g_zoomTable) add(r.command);
-  for (USHORT id : {IDM_DOC_APPLY, IDM_DOC_CANCEL, IDM_UNDO, IDM_DOC_TOOLOPTIONS, IDM_FITFRAME}) add(id);
-  return menu;
-}
-
-inline bool SameImage(const TovImage* a, const TovImage* b) {
-  if (a->bitCount != b->bitCount || a->width != b->width || a->height != b->height || a->model != b->model ||
-      a->rowBytes != b->rowBytes)
-    return false;
-  if (a->bitCount <= 8 && std::memcmp(a->palette, b->palette, sizeof a->palette) != 0) return false;
-  for (int32_t y = 0; y < a->height; ++y)
-    if (std::memcmp(TovGetRowAddress(a, y), TovGetRowAddress(b, y), size_t(a->rowBytes)) != 0) return false;
-  return true;
-}
-
-// A 24-bit or palette image whose pixels differ from row to row and column to column.
-inline TovImage* MakeImage(LONG w, LONG h, int bits = 24) {
-  TovImage* image = nullptr;
-  const int32_t model = bits == 24 ? TOV_MODEL_TRUECOLOR : TOV_MODEL_PALETTE;
-  if (TovCreateImage(&image, w, h, bits, 2835, 2835, model) != TOV_OK) return nullptr;
+// An image of the given kind whose pixels vary with x and y.
+inline ImagePtr MakeImage(int bits, int model, LONG w, LONG h) {
+  TovImage* raw = nullptr;
+  EXPECT_EQ(TovCreateImage(&raw, w, h, bits, 3780, 3780, model), TOV_OK);
+  ImagePtr image(raw);
   if (bits <= 8) {
-    TovColor pal[256];
-    for (int i = 0; i < 256; ++i) pal[i] = TovColor{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7)};
-    TovSetPalette(image, 0, 1 << bits, pal);
+    std::vector<TovColor> pal(size_t(1) << bits);
+    for (size_t i = 0; i < pal.size(); ++i) {
+      const auto v = uint8_t(i * 255 / (pal.size() - 1));
+      pal[i] = model == TOV_MODEL_GRAY || model == TOV_MODEL_BW ? TovColor{v, v, v} : TovColor{v, uint8_t(255 - v), uint8_t(i * 37)};
+    }
+    TovSetPalette(image.get(), 0, int(pal.size()), pal.data());
   }
   for (LONG y = 0; y < h; ++y)
     for (LONG x = 0; x < w; ++x)
-      TovSetPixel(image, x, y, (x * 5 + y * 3) % (bits <= 8 ? 1 << bits : 256),
-                  TovColor{uint8_t(x * 9), uint8_t(y * 13), uint8_t((x + 2 * y) * 5)});
+      TovSetPixel(image.get(), x, y, (x + y) % (bits <= 8 ? (1 << bits) : 1),
+                  TovColor{uint8_t(x * 3), uint8_t(y * 5), uint8_t(x + y)});
   return image;
 }
 
 class DocumentTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(pm::test::Start("headless:1024x768x24"));
+  static void SetUpTestSuite() { ASSERT_TRUE(pm::test::Start("headless:1024x768x24")); }
+
+  void SetUp() override {
+    setenv("PM_USER_PROFILE", temp.File("user.ini").c_str(), 1);
+    setenv("PM_SYSTEM_PROFILE", temp.File("system.ini").c_str(), 1);
+    setenv("CUPS_SERVER", "/nonexistent/orvdoc/cups.sock", 1);
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
-    ASSERT_TRUE(WinRegisterClass(hab, "TestMain", MainProc, 0, 0));
-    ASSERT_TRUE(WinRegisterClass(hab, "TestDocument", DocProc, CS_CLIPCHILDREN, ORV_DOCUMENT_WINDOW_BYTES));
-    ASSERT_TRUE(RegisterViewClass(hab));
-    ASSERT_TRUE(RegisterProgressBarClass(hab));
+    const char* bin = std::getenv("ORV_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const std::string nls = std::string(bin) + "/OrvXDisp.NLS";
+    ASSERT_EQ(DosLoadModule(nullptr, 0, nls.c_str(), &g_displayNls), NO_ERROR) << nls;
+    prof = CreateProfileWindow(hab, "OrvOS");
+    ASSERT_NE(prof, 0u);
+    ASSERT_TRUE(WinRegisterClass(hab, "DocTestMain", MainClientProc, CS_CLIPCHILDREN, 0));
+    ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
+    mainFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "DocTestMain", "Main", WS_CLIPCHILDREN, 0, 0, &mainClient);
+    ASSERT_NE(mainFrame, 0u);
+    WinSetWindowPos(mainFrame, HWND_TOP, 0, 0, 900, 700, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    g_mainLog.clear();
+    g_answer = MBID_NO;
+    g_saveResult = 0;
   }
-  static void TearDownTestSuite() {
+  void TearDown() override {
+    WinDestroyWindow(mainFrame);
+    WinDestroyWindow(prof);
+    pm::test::RunUntilIdle();
+    DosFreeModule(g_displayNls);
+    g_displayNls = NULLHANDLE;
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
   }
-  void SetUp() override {
-    g_log.clear();
-    g_undoCopies = 0;
-    g_fits = 0;
-    pm::test::ClearAlarms();
-    main = WinCreateWindow(HWND_DESKTOP, "TestMain", "", WS_VISIBLE, 0, 0, 1000, 700, 0, HWND_TOP, 1, nullptr, nullptr);
-    ASSERT_NE(main, 0u);
-    g_menu = MakeMenu();
+
+  void Set(const char* key, const char* value) {
+    WinSendMsg(prof, XMM_PROF_WRITESTRING, MPFROMP(key), MPFROMP(value));
   }
-  void TearDown() override {
-    if (frame) WinDestroyWindow(frame);
-    WinDestroyWindow(g_menu);
-    WinDestroyWindow(main);
+
+  // Opens a document for the image (ownership passes) and returns its client window.
+  HWND Open(ImagePtr image, const char* title = "/images/test.bmp") {
+    g_lastFrame = NULLHANDLE;
+    EXPECT_EQ(DisplayOpenWindow(image.release(), OrvWindow(mainClient), OrvWindow(prof), title), 1);
     pm::test::RunUntilIdle();
+    return WinWindowFromID(g_lastFrame, FID_CLIENT);
+  }
+  static DocumentState& Doc(HWND client) { return *static_cast<DocumentState*>(WinQueryWindowPtr(client, QWP_DOCSTATE)); }
+  static HWND ViewOf(HWND client) { return WinWindowFromID(client, ORV_VIEW_ID); }
+  static SWP PosOf(HWND w) {
+    SWP s{};
+    WinQueryWindowPos(w, &s);
+    return s;
+  }
+  static std::string Title(HWND frame) {
+    char text[256] = "";
+    WinQueryWindowText(frame, sizeof text, text);
+    return text;
+  }
+  static HWND Menu(HWND client) { return DocumentMenu(client); }
+  static bool Enabled(HWND client, USHORT id) { return WinIsMenuItemEnabled(Menu(client), id); }
+  bool Logged(const std::string& line) const {
+    for (const std::string& l : g_mainLog)
+      if (l == line) return true;
+    return false;
   }
 
-  // Opens a document on the image (ownership passes).
-  HWND Open(TovImage* image) {
-    frame = WinCreateWindow(main, WC_FRAME, "doc", WS_VISIBLE, 10, 10, 600, 500, main, HWND_TOP, ID_DOCFRAME, nullptr,
-                            nullptr);
-    doc = WinCreateWindow(frame, "TestDocument", "", WS_VISIBLE, 0, 0, 600, 500, frame, HWND_BOTTOM, FID_CLIENT, image,
-                          nullptr);
-    view = WinWindowFromID(doc, ORV_VIEW_ID);
-    pm::test::RunUntilIdle();
-    return doc;
-  }
-  DocumentState& Doc() { return *State::Get(doc); }
-
-  MRESULT Command(USHORT command, USHORT source = CMDSRC_MENU) {
-    return WinSendMsg(doc, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(source, FALSE));
-  }
-  // Runs the main thread's messages until the condition holds; the guard fails the test rather
-  // than hanging it.
-  void PumpUntil(const std::function<bool()>& done) {
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-      QMSG m;
-      if (WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE)) {
-        WinDispatchMsg(hab, &m);
-        continue;
-      }
-      ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the condition never held";
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  void WaitForWorker() {
-    PumpUntil([this] { return Doc().operation.load() == nullptr; });
-  }
-  bool Checked(USHORT id) { return WinIsMenuItemChecked(g_menu, id); }
-  bool Enabled(USHORT id) { return WinIsMenuItemEnabled(g_menu, id); }
-
-  static inline HAB hab = 0;
-  static inline HMQ hmq = 0;
-  HWND main = 0, frame = 0, doc = 0, view = 0;
+  pmtest::TempDir temp;
+  HAB hab = 0;
+  HMQ hmq = 0;
+  HWND prof = 0, mainFrame = 0, mainClient = 0;
 };
 
 }  // namespace doctest

@@ -3,8 +3,9 @@
 // it is cancelled, the failure boxes, and the progress percentages.
 #include <atomic>
 
+#include "commands_fixture.h"
 #include "document/worker.h"
-#include "document_fixture.h"
+#include "ks/process.h"
 #include "tov/color.h"
 #include "tov/geometry.h"
 #include "tov/gray.h"
@@ -46,40 +47,42 @@ const SimpleCase kSimple[] = {
     {IDM_TO_TRUECOLOR, 8, [](TovImage* i, TovImage** r) { return TovConvertToTrueColor(nullptr, i, r, 0, 0); }},
 };
 
-class SimpleOperationTest : public DocumentTest, public ::testing::WithParamInterface<SimpleCase> {};
+class SimpleOperationTest : public CommandsFixture, public ::testing::WithParamInterface<SimpleCase> {};
+
+ImagePtr MakeKind(int bits) {
+  return MakeImage(bits, bits == 24 ? TOV_MODEL_TRUECOLOR : TOV_MODEL_PALETTE, 37, 21);
+}
 
 // The result is the library's, keeps the source's format, and undo gives the original back.
 TEST_P(SimpleOperationTest, GivesTheLibrarysResultAndUndoesIt) {
   const SimpleCase& c = GetParam();
-  TovImage* original = MakeImage(37, 21, c.bits);
-  TovSetAttr(original, TOV_ATTR_FORMAT, 7);
-  TovSetAttr(original, TOV_ATTR_COMPRESSION, 4);
-  TovImage* copy = nullptr;
-  ASSERT_EQ(TovCopyImage(original, &copy), TOV_OK);
-  TovImagePtr before(copy);
-  ASSERT_EQ(TovCopyImage(original, &copy), TOV_OK);
-  TovImagePtr expected(copy);
+  ImagePtr original = MakeKind(c.bits);
+  TovSetAttr(original.get(), TOV_ATTR_FORMAT, 7);
+  TovSetAttr(original.get(), TOV_ATTR_COMPRESSION, 4);
+  const ImagePtr before = Copy(original.get());
+  ImagePtr expected = Copy(original.get());
   TovImage* made = nullptr;
   ASSERT_EQ(c.direct(expected.get(), &made), TOV_OK);
   if (made) expected.reset(made);
 
-  Open(original);
+  TovImage* const shown = original.get();
+  OpenDocument(std::move(original));
   Command(c.command);
-  WaitForWorker();
-  ASSERT_NE(Doc().image, original);
-  EXPECT_TRUE(SameImage(Doc().image, expected.get()));
+  WaitForOperation();
+  ASSERT_NE(State().image, shown);
+  EXPECT_TRUE(SameImage(State().image, expected.get()));
   int32_t format = 0, compression = 0;
-  TovQueryAttr(Doc().image, TOV_ATTR_FORMAT, &format);
-  TovQueryAttr(Doc().image, TOV_ATTR_COMPRESSION, &compression);
+  TovQueryAttr(State().image, TOV_ATTR_FORMAT, &format);
+  TovQueryAttr(State().image, TOV_ATTR_COMPRESSION, &compression);
   EXPECT_EQ(format, 7);
   EXPECT_EQ(compression, 4);
   EXPECT_EQ(Count("TAKE " + std::to_string(FindOperation(c.command)->undoText)), 1);
-  EXPECT_EQ(Count("BOX " + std::to_string(IDS_NOT_AVAILABLE)), 0);
+  for (const std::string& l : g_mainLog) EXPECT_EQ(l.rfind("MESSAGEBOX", 0), std::string::npos) << l;
   EXPECT_EQ(WinWindowFromID(doc, ORV_PROGRESS_ID), 0u);
 
   Command(IDM_UNDO);
-  EXPECT_EQ(Doc().image, original);
-  EXPECT_TRUE(SameImage(Doc().image, before.get()));
+  EXPECT_EQ(State().image, shown);
+  EXPECT_TRUE(SameImage(State().image, before.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SimpleOperationTest, ::testing::ValuesIn(kSimple));
@@ -105,24 +108,39 @@ int Blocking(TovProgress* progress, TovImage* image, TovImage**) {
 
 const OperationEntry kBlur{OPKIND_INPLACE, IDM_FILTER_BLUR, nullptr, Blocking, IDS_OP_BLUR, 0, IDS_UNDO_BLUR};
 
-class RunningOperationTest : public DocumentTest {
+class RunningOperationTest : public CommandsFixture {
  protected:
   void SetUp() override {
-    DocumentTest::SetUp();
+    CommandsFixture::SetUp();
     g_release = false;
     g_waiting = false;
     g_done = 1;
     g_total = 2;
     g_status = TOV_OK;
-    original = MakeImage(40, 30);
-    Open(original);
-    g_log.clear();
+    ImagePtr image = MakeImage(24, TOV_MODEL_TRUECOLOR, 40, 30);
+    original = image.get();
+    OpenDocument(std::move(image));
   }
   void Start(const OperationEntry& row = kBlur) {
-    ASSERT_TRUE(StartOperation(doc, Doc(), row));
+    ASSERT_TRUE(StartOperation(doc, State(), row));
     PumpUntil([] { return g_waiting.load(); });
   }
   USHORT Percent() { return WinQueryWindowUShort(WinWindowFromID(doc, ORV_PROGRESS_ID), QWS_PROCESS_PERCENT); }
+  std::string Caption() {
+    char text[130] = "";
+    WinQueryWindowText(WinWindowFromID(doc, ORV_PROGRESS_ID), sizeof text, text);
+    return text;
+  }
+  static std::string String(ULONG id) {
+    char text[130] = "";
+    WinLoadString(0, g_displayNls, id, sizeof text, text);
+    return text;
+  }
+  bool NoBox() {
+    for (const std::string& l : g_mainLog)
+      if (l.rfind("MESSAGEBOX", 0) == 0) return false;
+    return true;
+  }
   TovImage* original = nullptr;
 };
 
@@ -130,9 +148,8 @@ TEST_F(RunningOperationTest, ZoomIsCarriedOutOtherCommandsAlarmAndCancelShowsNot
   Start();
   const HWND bar = WinWindowFromID(doc, ORV_PROGRESS_ID);
   ASSERT_NE(bar, 0u);
-  char caption[32] = "";
-  WinQueryWindowText(bar, sizeof caption, caption);
-  EXPECT_STREQ(caption, ("MSG_" + std::to_string(IDS_OP_BLUR)).c_str());  // no language module here
+  EXPECT_EQ(Caption(), String(IDS_OP_BLUR));
+  EXPECT_FALSE(Caption().empty());
 
   Command(IDM_ZOOM_100);
   EXPECT_TRUE(Checked(IDM_ZOOM_100));
@@ -140,17 +157,17 @@ TEST_F(RunningOperationTest, ZoomIsCarriedOutOtherCommandsAlarmAndCancelShowsNot
   for (USHORT refused : {IDM_CLEAR, IDM_UNDO, IDM_TOOL_BRUSH, IDM_DOC_APPLY, IDM_MIRROR}) Command(refused);
   EXPECT_EQ(pm::test::Alarms().size(), 5u);
   EXPECT_FALSE(Checked(IDM_TOOL_BRUSH));
-  EXPECT_EQ(g_undoCopies, 0);
-  EXPECT_EQ(Doc().operation.load(), &kBlur);
+  EXPECT_EQ(State().undoImage, nullptr);
+  EXPECT_EQ(State().operation.load(), &kBlur);
 
   Command(IDM_DOC_CANCEL);
-  WaitForWorker();
+  WaitForOperation();
   pm::test::RunUntilIdle();
-  EXPECT_EQ(Doc().image, original);
-  EXPECT_EQ(Doc().undoImage, nullptr);
-  EXPECT_EQ(Doc().cancel.load(), 0u);
+  EXPECT_EQ(State().image, original);
+  EXPECT_EQ(State().undoImage, nullptr);
+  EXPECT_EQ(State().cancel.load(), 0u);
   EXPECT_EQ(WinWindowFromID(doc, ORV_PROGRESS_ID), 0u);
-  for (const std::string& e : g_log) EXPECT_NE(e.substr(0, 3), "BOX") << e;
+  EXPECT_TRUE(NoBox());
   EXPECT_EQ(Count("TAKE " + std::to_string(IDS_UNDO_BLUR)), 0);
 
   // Commands are accepted again.
@@ -158,6 +175,15 @@ TEST_F(RunningOperationTest, ZoomIsCarriedOutOtherCommandsAlarmAndCancelShowsNot
   Command(IDM_TOOL_BRUSH);
   EXPECT_TRUE(Checked(IDM_TOOL_BRUSH));
   EXPECT_TRUE(pm::test::Alarms().empty());
+}
+
+TEST_F(RunningOperationTest, CaptionWithoutItsStringNamesTheId) {
+  const OperationEntry unnamed{OPKIND_INPLACE, IDM_FILTER_BLUR, nullptr, Blocking, 0, 0, IDS_UNDO_BLUR};
+  Start(unnamed);
+  EXPECT_EQ(Caption(), "MSG_0");
+  g_release = true;
+  WaitForOperation();
+  EXPECT_EQ(Count("TAKE " + std::to_string(IDS_UNDO_BLUR)), 1);
 }
 
 TEST_F(RunningOperationTest, ProgressPercentOfDoneAndTotal) {
@@ -171,7 +197,7 @@ TEST_F(RunningOperationTest, ProgressPercentOfDoneAndTotal) {
     Start();
     EXPECT_EQ(Percent(), c.percent) << c.done << "/" << c.total;
     g_release = true;
-    WaitForWorker();
+    WaitForOperation();
     g_release = false;
   }
 }
@@ -184,25 +210,26 @@ TEST_F(RunningOperationTest, FailuresShowTheirBoxAndLeaveTheDocumentAlone) {
                      {TOV_ERR_NOPRINTER, IDS_OP_NOPRINTER}, {IDS_PRINT_NOTOPENED, IDS_PRINT_NOTOPENED},
                      {IDS_PRINT_FAILED, IDS_PRINT_FAILED},   {IDS_PRINT_ABORTED, IDS_PRINT_ABORTED}};
   for (const auto& c : cases) {
-    g_log.clear();
+    g_mainLog.clear();
     g_status = c.status;
     Start();
     g_release = true;
-    WaitForWorker();
+    WaitForOperation();
     g_release = false;
-    EXPECT_EQ(g_log, std::vector<std::string>{"BOX " + std::to_string(c.box)}) << c.status;
-    EXPECT_EQ(Doc().image, original);
-    EXPECT_EQ(Doc().undoImage, nullptr);
+    EXPECT_EQ(Count(Box(c.box)), 1) << c.status;
+    EXPECT_EQ(Count("TAKE " + std::to_string(IDS_UNDO_BLUR)), 0);
+    EXPECT_EQ(State().image, original);
+    EXPECT_EQ(State().undoImage, nullptr);
   }
 }
 
 TEST_F(RunningOperationTest, PendingOperationsSayNotAvailableAndNothingElse) {
   for (USHORT command : {IDM_FILTER_BLUR, IDM_RESIZE, IDM_PRINT, IDM_CLEAR}) {
-    g_log.clear();
+    g_mainLog.clear();
     Command(command);
-    WaitForWorker();
-    EXPECT_EQ(g_log, std::vector<std::string>{"BOX " + std::to_string(IDS_NOT_AVAILABLE)}) << command;
-    EXPECT_EQ(Doc().image, original);
+    WaitForOperation();
+    EXPECT_EQ(g_mainLog, std::vector<std::string>{Box(IDS_NOT_AVAILABLE)}) << command;
+    EXPECT_EQ(State().image, original);
   }
 }
 
