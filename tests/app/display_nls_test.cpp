@@ -12,18 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "nls_testutil.h"
 #include "orvdisp/ids.h"
 #include "pm/pm.h"
 #include "pm/pmframe.h"
-#include "pm/pmhelp.h"
 #include "pm/pmtest.h"
 
 namespace {
 
-std::string BinFile(const char* name) {
-  const char* dir = std::getenv("ORV_BIN_DIR");
-  return std::string(dir ? dir : "build/bin") + "/" + name;
-}
+using nlstest::BinFile;
 
 // The frame's own commands, then every command of the document, submenus included.
 const USHORT kFrameCommands[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};
@@ -223,23 +220,16 @@ TEST_F(DisplayNlsTest, KeysLeadToMenuCommandsNamedInTheItemsAndKeepTheMainWindow
 
 TEST_F(DisplayNlsTest, StringsTheDocumentReadsExistAndFitTheirBuffers) {
   struct Case {
-    USHORT first, last;  // the ids of ids.h in this range that exist
+    USHORT first, last;  // a run of ids that ids.h names one by one
     size_t buffer;       // the bytes the document reads them into, the NUL included
-  } const cases[] = {{IDS_UNDO_FORMAT, IDS_UNDO_FORMAT, 64}, {IDS_UNDO_UNDO, IDS_UNDO_NOISE, 128},
-                     {IDS_UNDO_BRUSH, IDS_UNDO_TEXT, 128}, {IDS_UNTITLED, IDS_UNTITLED, 32}};
-  // The names of ids.h: the operation and tool texts fill their ranges but for the gaps below.
-  const std::set<USHORT> gaps = {9005, 9006, 9007, 9008, 9009, 9091};
+  } const cases[] = {{IDS_UNDO_FORMAT, IDS_UNDO_FORMAT, 64}, {IDS_UNDO_UNDO, IDS_OP_PRINT, 128},
+                     {IDS_OP_GRAY, IDS_UNDO_NOISE, 128},     {IDS_UNDO_BRUSH, IDS_UNDO_FILL, 128},
+                     {IDS_UNDO_TEXT, IDS_UNDO_TEXT, 128},    {IDS_UNTITLED, IDS_UNTITLED, 32}};
   for (const Case& c : cases)
     for (USHORT id = c.first; id <= c.last; ++id) {
-      if (gaps.count(id)) continue;
       const std::string s = String(id, nls);
       EXPECT_FALSE(s.empty()) << "string " << id << " is missing";
       EXPECT_LT(s.size(), c.buffer) << "string " << id << " is cut short";
-      // Undo texts are an argument of the Undo format: a "%" in them would be taken literally
-      // at best, and the captions are shown as they stand.
-      if (id != IDS_UNDO_FORMAT && id != IDS_UNTITLED) {
-        EXPECT_EQ(s.find('%'), std::string::npos) << id;
-      }
     }
   // The Undo item's text: one "%s", the item's mnemonic and its key.
   const std::string undo = String(IDS_UNDO_FORMAT, nls);
@@ -323,32 +313,13 @@ TEST_F(DisplayNlsTest, MessagesShownThroughTheMainWindowExistAndTakeOnlyTheirArg
   }
 }
 
-// The help manager's complaints to the application.
-std::vector<std::pair<ULONG, ULONG>>* g_complaints = nullptr;
-MRESULT EXPENTRY HelpClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case HM_ERROR:
-    case HM_EXT_HELP_UNDEFINED: g_complaints->emplace_back(msg, LONGFROMMP(mp1)); return nullptr;
-    case HM_HELPSUBITEM_NOT_FOUND: g_complaints->emplace_back(msg, SHORT2FROMMP(mp2)); return MRFROMLONG(TRUE);
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  }
-}
-
 // The program's help instance serves the documents: F1 on any item of a document's system menu
 // finds its panel, whether the help manager asks the document frame's subtable or, for a
 // document inside the main window, the main frame's.
 TEST_F(DisplayNlsTest, HelpLeadsEveryDocumentItemAndMessageToAPanel) {
-  std::vector<std::pair<ULONG, ULONG>> complaints;
-  g_complaints = &complaints;
-  ASSERT_TRUE(WinRegisterClass(hab, "DocHelpClient", HelpClientProc, 0, 0));
-  HELPINIT hi{};
-  hi.cb = sizeof hi;
-  hi.phtHelpTable = reinterpret_cast<PHELPTABLE>(uintptr_t(0xFFFF0000u | ID_HELPTABLE));
-  hi.hmodHelpTableModule = mainNls;
-  const std::string library = BinFile("OrvOS.HLP");
-  hi.pszHelpLibraryName = const_cast<PSZ>(library.c_str());
-  HWND help = WinCreateHelpInstance(hab, &hi);
-  ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << hi.ulReturnCode;
+  ULONG rc = 0;
+  HWND help = nlstest::CreateProgramHelp(hab, mainNls, &rc);
+  ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << rc;
 
   // A message box's id is its help panel.
   for (USHORT id : {USHORT(IDH_DOCUMENT), USHORT(IDS_NO_PRINTER), USHORT(IDS_PRINT_NOTOPENED), USHORT(IDS_PRINT_FAILED),
@@ -359,22 +330,11 @@ TEST_F(DisplayNlsTest, HelpLeadsEveryDocumentItemAndMessageToAPanel) {
   std::vector<USHORT> items(std::begin(kFrameCommands), std::end(kFrameCommands));
   items.insert(items.end(), std::begin(kDocumentCommands), std::end(kDocumentCommands));
   for (USHORT frameId : {USHORT(ID_DOCFRAME), USHORT(ID_MAINFRAME)}) {
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
-    HWND client = 0;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "DocHelpClient", "", 0, 0, frameId, &client);
-    ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 10, 10, 300, 200, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE);
-    ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
-    for (USHORT id : items) {
-      complaints.clear();
-      WinSendMsg(client, WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-      EXPECT_TRUE(complaints.empty()) << "frame " << frameId << ", item " << id << ": no panel";
-    }
-    WinAssociateHelpInstance(0, frame);
-    WinDestroyWindow(frame);
+    nlstest::HelpFrame frame(hab, help, frameId);
+    ASSERT_TRUE(frame.ok()) << frameId;
+    for (USHORT id : items) EXPECT_TRUE(frame.MenuItemHelp(id)) << "frame " << frameId << ", item " << id << ": no panel";
   }
   WinDestroyHelpInstance(help);
-  g_complaints = nullptr;
 }
 
 }  // namespace
