@@ -2,6 +2,7 @@
 // the main client that log what the commands send: "TAKE 9025", "SIZE", "SETTOOL 1", "MAIN 141".
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -9,11 +10,15 @@
 
 #include "document_fixture.h"
 #include "ks/process.h"
+#include "ops/operations.h"
 
 namespace doctest {
 
 inline std::vector<std::string> g_log;
 inline PFNWP g_docProc = nullptr, g_viewProc = nullptr, g_mainProc = nullptr;
+// The selection the view answers for, as a selection tool would (left, bottom, right, top); none
+// while all four are 0.
+inline std::array<LONG, 4> g_selection{};
 
 inline int Count(const std::string& line) {
   int n = 0;
@@ -32,6 +37,10 @@ inline MRESULT EXPENTRY ViewSpy(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == XMM_SETTOOL) g_log.push_back("SETTOOL " + std::to_string(SHORT1FROMMP(mp1)));
   if (msg == XMM_TOOLOK) g_log.push_back("TOOLOK");
   if (msg == XMM_TOOLCANCEL) g_log.push_back("TOOLCANCEL");
+  if (msg == XMM_QUERYSELECTION && g_selection != std::array<LONG, 4>{}) {
+    std::memcpy(PVOIDFROMMP(mp1), g_selection.data(), sizeof g_selection);
+    return nullptr;
+  }
   return g_viewProc(h, msg, mp1, mp2);
 }
 
@@ -63,6 +72,7 @@ class CommandsFixture : public DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     RegisterProgressBarClass(hab);  // the program registers it at start-up
+    g_selection = {};
     g_mainProc = WinSubclassWindow(mainClient, MainSpy);
   }
 

@@ -6,6 +6,7 @@
 #include "commands_fixture.h"
 #include "document/worker.h"
 #include "ks/process.h"
+#include "tov/adjust.h"
 #include "tov/color.h"
 #include "tov/geometry.h"
 #include "tov/gray.h"
@@ -86,6 +87,27 @@ TEST_P(SimpleOperationTest, GivesTheLibrarysResultAndUndoesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SimpleOperationTest, ::testing::ValuesIn(kSimple));
+
+// With a selection, mirror and flip change only the selected block.
+TEST_F(CommandsFixture, MirrorAndFlipKeepToTheSelection) {
+  for (USHORT command : {IDM_MIRROR, IDM_FLIP}) {
+    ImagePtr image = MakeImage(24, TOV_MODEL_TRUECOLOR, 40, 35);
+    ImagePtr expected = Copy(image.get());
+    TovImage* raw = nullptr;
+    ASSERT_EQ(TovCropImage(expected.get(), &raw, 10, 20, 10, 10), TOV_OK);
+    ImagePtr block(raw);
+    ASSERT_EQ(command == IDM_MIRROR ? TovMirrorImage(nullptr, block.get()) : TovFlipImage(nullptr, block.get()), TOV_OK);
+    ASSERT_EQ(TovPasteImage(nullptr, expected.get(), block.get(), 10, 20), TOV_OK);
+    ASSERT_FALSE(SameImage(expected.get(), image.get()));
+
+    OpenDocument(std::move(image));
+    g_selection = {10, 20, 19, 29};
+    Command(command);
+    WaitForOperation();
+    EXPECT_TRUE(SameImage(State().image, expected.get())) << command;
+    WinDestroyWindow(g_lastFrame);
+  }
+}
 
 // A blocking operation: reports the given progress, then waits for the latch or a cancel.
 std::atomic<bool> g_release{false};
@@ -207,8 +229,8 @@ TEST_F(RunningOperationTest, FailuresShowTheirBoxAndLeaveTheDocumentAlone) {
     int status;
     USHORT box;
   } const cases[] = {{TOV_ERR_UNSUPPORTED, IDS_OP_FAILED}, {TOV_ERR_NOMEMORY, IDS_OP_FAILED},
-                     {TOV_ERR_NOPRINTER, IDS_OP_NOPRINTER}, {IDS_PRINT_NOTOPENED, IDS_PRINT_NOTOPENED},
-                     {IDS_PRINT_FAILED, IDS_PRINT_FAILED},   {IDS_PRINT_ABORTED, IDS_PRINT_ABORTED}};
+                     {TOV_ERR_NOPRINTER, IDS_NO_PRINTER}, {IDS_PRINT_NOTOPENED, IDS_PRINT_NOTOPENED},
+                     {IDS_PRINT_FAILED, IDS_PRINT_FAILED},   {IDS_PRINT_ERROR, IDS_PRINT_ERROR}};
   for (const auto& c : cases) {
     g_mainLog.clear();
     g_status = c.status;
