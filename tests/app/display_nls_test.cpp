@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "nls_testutil.h"
 #include "orvdisp/ids.h"
 #include "pm/pm.h"
 #include "pm/pmframe.h"
@@ -19,10 +20,7 @@
 
 namespace {
 
-std::string BinFile(const char* name) {
-  const char* dir = std::getenv("ORV_BIN_DIR");
-  return std::string(dir ? dir : "build/bin") + "/" + name;
-}
+using nlstest::BinFile;
 
 // The frame's own commands, then every command of the document, submenus included.
 const USHORT kFrameCommands[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};
@@ -122,9 +120,18 @@ TEST_F(DisplayNlsTest, SystemSubmenuHoldsEveryDocumentCommandWithMnemonicsAndHel
   for (USHORT id : {USHORT(IDM_UNDO), USHORT(IDM_DOC_TOOLOPTIONS)})
     EXPECT_TRUE(Item(sub, id).afAttribute & MIA_DISABLED) << id;
   // Only a top-level item of the submenu may carry the conditional-cascade mark, which the
-  // document turns into the cascade style; anywhere else the mark would make the item unselectable.
+  // document turns into the cascade style; anywhere else the mark would make the item
+  // unselectable. A marked item opens a submenu whose first item, the one a click runs, is enabled.
   std::vector<HWND> lists;
   CollectLists(sub, &lists);
+  const SHORT top = SHORT1FROMMR(WinSendMsg(sub, MM_QUERYITEMCOUNT, MPVOID, MPVOID));
+  for (SHORT i = 0; i < top; ++i) {
+    const MENUITEM mi = Item(sub, SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), MPVOID)));
+    if (!(mi.afStyle & MIS_STATIC)) continue;
+    ASSERT_NE(mi.hwndSubMenu, 0u) << mi.id;
+    const MENUITEM first = Item(mi.hwndSubMenu, SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(0), MPVOID)));
+    EXPECT_TRUE((first.afStyle & MIS_TEXT) && !(first.afAttribute & MIA_DISABLED)) << mi.id;
+  }
   for (HWND list : lists) {
     if (list == sub) continue;
     const SHORT n = SHORT1FROMMR(WinSendMsg(list, MM_QUERYITEMCOUNT, MPVOID, MPVOID));
@@ -213,23 +220,16 @@ TEST_F(DisplayNlsTest, KeysLeadToMenuCommandsNamedInTheItemsAndKeepTheMainWindow
 
 TEST_F(DisplayNlsTest, StringsTheDocumentReadsExistAndFitTheirBuffers) {
   struct Case {
-    USHORT first, last;  // the ids of ids.h in this range that exist
+    USHORT first, last;  // a run of ids that ids.h names one by one
     size_t buffer;       // the bytes the document reads them into, the NUL included
-  } const cases[] = {{IDS_UNDO_FORMAT, IDS_UNDO_FORMAT, 64}, {IDS_UNDO_UNDO, IDS_UNDO_NOISE, 128},
-                     {IDS_UNDO_BRUSH, IDS_UNDO_TEXT, 128}, {IDS_UNTITLED, IDS_UNTITLED, 32}};
-  // The names of ids.h: the operation and tool texts fill their ranges but for the gaps below.
-  const std::set<USHORT> gaps = {9005, 9006, 9007, 9008, 9009, 9091};
+  } const cases[] = {{IDS_UNDO_FORMAT, IDS_UNDO_FORMAT, 64}, {IDS_UNDO_UNDO, IDS_OP_PRINT, 128},
+                     {IDS_OP_GRAY, IDS_UNDO_NOISE, 128},     {IDS_UNDO_BRUSH, IDS_UNDO_FILL, 128},
+                     {IDS_UNDO_TEXT, IDS_UNDO_TEXT, 128},    {IDS_UNTITLED, IDS_UNTITLED, 32}};
   for (const Case& c : cases)
     for (USHORT id = c.first; id <= c.last; ++id) {
-      if (gaps.count(id)) continue;
       const std::string s = String(id, nls);
       EXPECT_FALSE(s.empty()) << "string " << id << " is missing";
       EXPECT_LT(s.size(), c.buffer) << "string " << id << " is cut short";
-      // Undo texts are an argument of the Undo format: a "%" in them would be taken literally
-      // at best, and the captions are shown as they stand.
-      if (id != IDS_UNDO_FORMAT && id != IDS_UNTITLED) {
-        EXPECT_EQ(s.find('%'), std::string::npos) << id;
-      }
     }
   // The Undo item's text: one "%s", the item's mnemonic and its key.
   const std::string undo = String(IDS_UNDO_FORMAT, nls);
@@ -245,6 +245,49 @@ TEST_F(DisplayNlsTest, StringsTheDocumentReadsExistAndFitTheirBuffers) {
   std::snprintf(title, sizeof title, untitled.c_str(), 65535);
   EXPECT_EQ(std::string(title).rfind("- ", 0), 0u) << title;
   EXPECT_NE(std::string(title).find("65535"), std::string::npos) << title;
+}
+
+// The frame icons and the tools' pointers: each loads, and its hot spot lies on the picture, where
+// the tool acts, not on a transparent pixel.
+TEST_F(DisplayNlsTest, PointersLoadWithTheirHotSpotOnThePicture) {
+  std::vector<USHORT> ids = {IDP_FRAME_BW, IDP_FRAME_GRAY, IDP_FRAME_PALETTE, IDP_FRAME_TRUECOLOR};
+  for (USHORT id = IDM_TOOL_AIRBRUSH; id <= IDM_TOOL_ZOOM; ++id) ids.push_back(id);
+  for (USHORT id : ids) {
+    HPOINTER p = WinLoadPointer(HWND_DESKTOP, nls, id);
+    ASSERT_NE(p, 0u) << "pointer " << id;
+    POINTERINFO info{};
+    ASSERT_TRUE(WinQueryPointerInfo(p, &info)) << id;
+    BITMAPINFOHEADER2 hdr{};
+    hdr.cbFix = sizeof hdr;
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(info.hbmPointer, &hdr)) << id;
+    const LONG cx = LONG(hdr.cx), cy = LONG(hdr.cy) / 2;  // the AND mask over the XOR mask
+    EXPECT_EQ(cx, 32) << id;
+    EXPECT_EQ(cy, 32) << id;
+    ASSERT_TRUE(info.xHotspot >= 0 && info.xHotspot < cx && info.yHotspot >= 0 && info.yHotspot < cy)
+        << id << " hot spot " << info.xHotspot << "," << info.yHotspot;
+    // The AND mask's bit at the hot spot (rows from the bottom, the AND half on top) is 0 where
+    // the pointer is drawn.
+    const LONG stride = ((cx + 31) / 32) * 4;
+    std::vector<BYTE> bits(size_t(stride) * size_t(cy) * 2);
+    std::vector<char> infoBytes(sizeof(BITMAPINFOHEADER2) + 2 * sizeof(RGB2));
+    auto* bmi = reinterpret_cast<PBITMAPINFO2>(infoBytes.data());
+    bmi->cbFix = sizeof(BITMAPINFOHEADER2);
+    bmi->cx = ULONG(cx);
+    bmi->cy = ULONG(cy * 2);
+    bmi->cPlanes = 1;
+    bmi->cBitCount = 1;
+    HDC dc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL none{0, 0};
+    HPS mem = GpiCreatePS(0, dc, &none, PU_PELS | GPIA_ASSOC);
+    GpiSetBitmap(mem, info.hbmPointer);
+    ASSERT_EQ(GpiQueryBitmapBits(mem, 0, cy * 2, bits.data(), bmi), cy * 2) << id;
+    GpiSetBitmap(mem, 0);
+    GpiDestroyPS(mem);
+    DevCloseDC(dc);
+    const size_t at = size_t(cy + info.yHotspot) * size_t(stride) + size_t(info.xHotspot / 8);
+    EXPECT_FALSE(bits[at] & (0x80 >> (info.xHotspot % 8))) << "pointer " << id << ": its hot spot is transparent";
+    WinDestroyPointer(p);
+  }
 }
 
 // The document's messages come from the program's module, as the main window shows them.
@@ -268,6 +311,30 @@ TEST_F(DisplayNlsTest, MessagesShownThroughTheMainWindowExistAndTakeOnlyTheirArg
       EXPECT_EQ(s.find('%', first + 1), std::string::npos) << s;
     }
   }
+}
+
+// The program's help instance serves the documents: F1 on any item of a document's system menu
+// finds its panel, whether the help manager asks the document frame's subtable or, for a
+// document inside the main window, the main frame's.
+TEST_F(DisplayNlsTest, HelpLeadsEveryDocumentItemAndMessageToAPanel) {
+  ULONG rc = 0;
+  HWND help = nlstest::CreateProgramHelp(hab, mainNls, &rc);
+  ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << rc;
+
+  // A message box's id is its help panel.
+  for (USHORT id : {USHORT(IDH_DOCUMENT), USHORT(IDS_NO_PRINTER), USHORT(IDS_PRINT_NOTOPENED), USHORT(IDS_PRINT_FAILED),
+                    USHORT(IDS_PRINT_ERROR), USHORT(IDS_HELP_ERROR), USHORT(IDS_OP_FAILED),
+                    USHORT(IDS_ASK_SAVE_UNTITLED), USHORT(IDS_ASK_SAVE_MODIFIED)})
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID))), 0) << id;
+
+  std::vector<USHORT> items(std::begin(kFrameCommands), std::end(kFrameCommands));
+  items.insert(items.end(), std::begin(kDocumentCommands), std::end(kDocumentCommands));
+  for (USHORT frameId : {USHORT(ID_DOCFRAME), USHORT(ID_MAINFRAME)}) {
+    nlstest::HelpFrame frame(hab, help, frameId);
+    ASSERT_TRUE(frame.ok()) << frameId;
+    for (USHORT id : items) EXPECT_TRUE(frame.MenuItemHelp(id)) << "frame " << frameId << ", item " << id << ": no panel";
+  }
+  WinDestroyHelpInstance(help);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "ks/docmgr.h"
 #include "ks/smi.h"
+#include "nls_testutil.h"
 #include "orv/ids.h"
 #include "orv/module_table.h"
 #include "pm/pm.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-std::string BinFile(const char* name) {
-  const char* dir = std::getenv("ORV_BIN_DIR");
-  return std::string(dir ? dir : "build/bin") + "/" + name;
-}
+using nlstest::BinFile;
 
 // Every item of the main menu, with the submenus first.
 const USHORT kMainMenu[] = {
@@ -273,30 +271,10 @@ TEST_F(NlsTest, FramesFindTheirMenusKeysIconsAndPictures) {
   WinDestroyWindow(dlg);
 }
 
-// The help manager's complaints to the application.
-std::vector<std::pair<ULONG, ULONG>>* g_complaints = nullptr;
-MRESULT EXPENTRY HelpClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case HM_ERROR:
-    case HM_EXT_HELP_UNDEFINED: g_complaints->emplace_back(msg, LONGFROMMP(mp1)); return nullptr;
-    case HM_HELPSUBITEM_NOT_FOUND: g_complaints->emplace_back(msg, SHORT2FROMMP(mp2)); return MRFROMLONG(TRUE);
-    case HM_QUERY_KEYS_HELP: return MRFROMSHORT(IDH_KEYS);
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  }
-}
-
 TEST_F(NlsTest, HelpTableLeadsEveryItemToAPanelOfTheLibrary) {
-  std::vector<std::pair<ULONG, ULONG>> complaints;
-  g_complaints = &complaints;
-  ASSERT_TRUE(WinRegisterClass(hab, "NlsHelpClient", HelpClientProc, 0, 0));
-  HELPINIT hi{};
-  hi.cb = sizeof hi;
-  hi.phtHelpTable = reinterpret_cast<PHELPTABLE>(uintptr_t(0xFFFF0000u | ID_HELPTABLE));
-  hi.hmodHelpTableModule = nls;
-  const std::string library = BinFile("OrvOS.HLP");
-  hi.pszHelpLibraryName = const_cast<PSZ>(library.c_str());
-  HWND help = WinCreateHelpInstance(hab, &hi);
-  ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << hi.ulReturnCode;
+  ULONG rc = 0;
+  HWND help = nlstest::CreateProgramHelp(hab, nls, &rc);
+  ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << rc;
 
   // Panels shown by their number: the keys help, every message box and the window list.
   std::vector<USHORT> panels(std::begin(kMessageBoxes), std::end(kMessageBoxes));
@@ -314,26 +292,16 @@ TEST_F(NlsTest, HelpTableLeadsEveryItemToAPanelOfTheLibrary) {
                                                USHORT(IDM_WINDOWLIST), USHORT(IDM_ACQUIRE_LAST)});
   cases[1].items.insert(cases[1].items.end(), {USHORT(IDM_LAYOUT_ROW), USHORT(IDM_LAYOUT_COLUMN)});
   for (const Case& c : cases) {
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
-    HWND client = 0;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "NlsHelpClient", "", 0, 0, c.frameId, &client);
-    ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 10, 10, 300, 200, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE);
-    ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
-    for (USHORT id : c.items) {
-      complaints.clear();
-      WinSendMsg(client, WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-      EXPECT_TRUE(complaints.empty()) << "frame " << c.frameId << ", item " << id << ": no panel";
-    }
-    complaints.clear();
+    nlstest::HelpFrame frame(hab, help, c.frameId);
+    ASSERT_TRUE(frame.ok()) << c.frameId;
+    for (USHORT id : c.items)
+      EXPECT_TRUE(frame.MenuItemHelp(id)) << "frame " << c.frameId << ", item " << id << ": no panel";
+    nlstest::Complaints().clear();
     WinSendMsg(help, HM_KEYS_HELP, MPVOID, MPVOID);
     WinSendMsg(help, HM_DISPLAY_HELP, MPVOID, MPVOID);  // general help: the frame's own panel
-    EXPECT_TRUE(complaints.empty()) << "frame " << c.frameId;
-    WinAssociateHelpInstance(0, frame);
-    WinDestroyWindow(frame);
+    EXPECT_TRUE(nlstest::Complaints().empty()) << "frame " << c.frameId;
   }
   WinDestroyHelpInstance(help);
-  g_complaints = nullptr;
 }
 
 // The program's own resources, compiled into this test as into the program.

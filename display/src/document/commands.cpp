@@ -47,7 +47,7 @@ ULONG RunDialog(HWND hwnd, const OperationEntry& row) {
 }
 
 void Undo(HWND hwnd, const DocumentState& doc) {
-  if (doc.undoImage) WinSendMsg(hwnd, XMM_TAKEIMAGE, MPFROMLONG(-1), MPFROMSHORT(IDS_UNDO_UNDO));
+  if (doc.undoImage) WinSendMsg(hwnd, XMM_TAKEIMAGE, MPFROMP(reinterpret_cast<void*>(intptr_t{-1})), MPFROMSHORT(IDS_UNDO_UNDO));
 }
 
 void Cancel(HWND hwnd, DocumentState& doc) {

@@ -54,10 +54,10 @@ USHORT OperationFailureMessage(int status) {
   switch (status) {
     case TOV_OK:
     case TOV_ERR_CANCELLED: return 0;
-    case TOV_ERR_NOPRINTER: return IDS_OP_NOPRINTER;
+    case TOV_ERR_NOPRINTER: return IDS_NO_PRINTER;
     case IDS_PRINT_NOTOPENED:
     case IDS_PRINT_FAILED:
-    case IDS_PRINT_ABORTED: return USHORT(status);
+    case IDS_PRINT_ERROR: return USHORT(status);
     default: return IDS_OP_FAILED;
   }
 }
