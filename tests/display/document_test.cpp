@@ -71,6 +71,7 @@ TEST_F(DocumentTest, CreationShowsTheImageWithTheTemplatesSystemSubmenu) {
   WinQueryWindowRect(mainClient, &area);
   EXPECT_EQ(frame.x, (area.xRight - frame.cx) / 2);
   EXPECT_EQ(frame.y, (area.yTop - frame.cy) / 2);
+  EXPECT_TRUE(WinQueryWindowUShort(g_lastFrame, QWS_FLAGS) & FF_ACTIVE) << "the main frame was active";
 }
 
 TEST_F(DocumentTest, UntitledDocumentsAreCountedAndKeepNoFormat) {
@@ -333,6 +334,9 @@ TEST_F(DocumentTest, ToolNoticesBecomeStatusTexts) {
   const std::vector<std::string> want = {"STATUSPOS 3,4", "STATUSSIZE -1,-1", "COLORPICKED", "STATUSTEXT '30 - 20 - 10'",
                                          "STATUSTEXT '5000 - 53\xF8'"};
   EXPECT_EQ(g_mainLog, want);
+  EXPECT_EQ(WinSendMsg(client, XMM_QUERYTOOLPOINTER, MPFROMSHORT(IDM_INVERT), nullptr), nullptr);
+  EXPECT_EQ(reinterpret_cast<HPOINTER>(WinSendMsg(client, XMM_QUERYTOOLPOINTER, MPFROMSHORT(IDM_TOOL_BRUSH), nullptr)),
+            ToolPointer(*FindTool(IDM_TOOL_BRUSH)));
 }
 
 TEST_F(DocumentTest, HelpErrorsAreNamed) {

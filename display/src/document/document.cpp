@@ -173,7 +173,7 @@ MRESULT EXPENTRY DocumentWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case XMM_ZOOMCHANGED: ZoomChanged(hwnd, SHORT1FROMMP(mp1)); return 0;
     case XMM_QUERYTOOLPOINTER: {
       const ToolEntry* row = FindTool(SHORT1FROMMP(mp1));
-      return MRFROMLONG(row ? ToolPointer(*row) : 0);
+      return reinterpret_cast<MRESULT>(row ? ToolPointer(*row) : NULLHANDLE);
     }
     case XMM_REPLACEIMAGE: ReplaceImage(hwnd, *doc, static_cast<TovImage*>(PVOIDFROMMP(mp1))); return 0;
     case XMM_SETSTATE: doc->state = SHORT1FROMMP(mp1); break;

@@ -33,6 +33,7 @@ void FitFrameToImage(HWND hwnd) {
   if (minimized) y -= availableY;
 
   const bool active = WinQueryActiveWindow(HWND_DESKTOP) == mainFrame;
-  WinSetWindowPos(frame, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | (active ? SWP_ACTIVATE : 0));
-  if (!active) WinSetWindowULong(mainFrame, QWL_HWNDFOCUSSAVE, ULONG(frame));
+  WinSetWindowPos(frame, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  if (active) WinSetActiveWindow(HWND_DESKTOP, frame);
+  else WinSetWindowULong(mainFrame, QWL_HWNDFOCUSSAVE, ULONG(frame));
 }
