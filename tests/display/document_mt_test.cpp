@@ -58,6 +58,11 @@ TEST_F(DocumentTest, ReplacingOrUndoingWhileAnOperationRuns) {
   WinSendMsg(client, XMM_TAKEUNDO, nullptr, nullptr);
   {
     FakeWorker worker(client, doc);
+    // The worker reads the image: its palette is not written meanwhile.
+    WinSendMsg(client, XMM_SETSTATE, MPFROMSHORT(DOCSTATE_SAVED), nullptr);
+    const BYTE entries[4] = {};
+    WinSendMsg(client, XMM_SETPALETTE, MPFROMP(entries), nullptr);
+    EXPECT_EQ(doc.state, DOCSTATE_SAVED);
     // Undo would swap the image the worker reads: refused.
     WinSendMsg(client, XMM_TAKEIMAGE, MPFROMP(kUndo), MPFROMSHORT(IDS_UNDO_UNDO));
     EXPECT_EQ(doc.image, old);
