@@ -7,7 +7,6 @@
 #include <string>
 
 #include "entry_internal.h"
-#include "text_format.h"
 #include "ks/winutil.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
@@ -15,6 +14,7 @@
 #include "orvdisp/ids.h"
 #include "orvdisp/view.h"
 #include "pm/pmframe.h"
+#include "text_format.h"
 
 HMODULE g_displayNls = NULLHANDLE;
 HWND g_settingsService = NULLHANDLE;

@@ -27,8 +27,8 @@ using ImagePtr = std::unique_ptr<TovImage, TovImageDeleter>;
 
 // What the main client was sent, one readable line per message.
 inline std::vector<std::string> g_mainLog;
-inline ULONG g_answer = MBID_NO;     // to XMM_MESSAGEBOX questions
-inline ULONG g_saveResult = 0;       // to XMM_SAVEFRAME
+inline ULONG g_answer = MBID_NO;  // to XMM_MESSAGEBOX questions
+inline ULONG g_saveResult = 0;    // to XMM_SAVEFRAME
 inline HWND g_lastFrame = NULLHANDLE;
 
 inline MRESULT EXPENTRY MainClientProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -66,7 +66,8 @@ inline ImagePtr MakeImage(int bits, int model, LONG w, LONG h) {
     std::vector<TovColor> pal(size_t(1) << bits);
     for (size_t i = 0; i < pal.size(); ++i) {
       const auto v = uint8_t(i * 255 / (pal.size() - 1));
-      pal[i] = model == TOV_MODEL_GRAY || model == TOV_MODEL_BW ? TovColor{v, v, v} : TovColor{v, uint8_t(255 - v), uint8_t(i * 37)};
+      pal[i] = model == TOV_MODEL_GRAY || model == TOV_MODEL_BW ? TovColor{v, v, v}
+                                                                : TovColor{v, uint8_t(255 - v), uint8_t(i * 37)};
     }
     TovSetPalette(image.get(), 0, int(pal.size()), pal.data());
   }
@@ -129,9 +130,7 @@ class DocumentTest : public ::testing::Test {
     WinTerminate(hab);
   }
 
-  void Set(const char* key, const char* value) {
-    WinSendMsg(prof, XMM_PROF_WRITESTRING, MPFROMP(key), MPFROMP(value));
-  }
+  void Set(const char* key, const char* value) { WinSendMsg(prof, XMM_PROF_WRITESTRING, MPFROMP(key), MPFROMP(value)); }
 
   // Opens a document for the image (ownership passes) and returns its client window.
   HWND Open(ImagePtr image, const char* title = "/images/test.bmp") {
@@ -140,7 +139,9 @@ class DocumentTest : public ::testing::Test {
     pm::test::RunUntilIdle();
     return WinWindowFromID(g_lastFrame, FID_CLIENT);
   }
-  static DocumentState& Doc(HWND client) { return *static_cast<DocumentState*>(WinQueryWindowPtr(client, QWP_DOCSTATE)); }
+  static DocumentState& Doc(HWND client) {
+    return *static_cast<DocumentState*>(WinQueryWindowPtr(client, QWP_DOCSTATE));
+  }
   static HWND ViewOf(HWND client) { return WinWindowFromID(client, ORV_VIEW_ID); }
   static SWP PosOf(HWND w) {
     SWP s{};

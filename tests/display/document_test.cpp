@@ -40,7 +40,8 @@ TEST_F(DocumentTest, CreationShowsTheImageWithTheTemplatesSystemSubmenu) {
     const SHORT count = SHORT(SHORT1FROMMR(WinSendMsg(m, MM_QUERYITEMCOUNT, nullptr, nullptr)));
     for (SHORT i = 0; i < count; ++i) {
       MENUITEM item{};
-      WinSendMsg(m, MM_QUERYITEM, MPFROM2SHORT(SHORT1FROMMR(WinSendMsg(m, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr)), FALSE),
+      WinSendMsg(m, MM_QUERYITEM,
+                 MPFROM2SHORT(SHORT1FROMMR(WinSendMsg(m, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr)), FALSE),
                  MPFROMP(&item));
       n += item.hwndSubMenu && (item.afStyle & MIS_STATIC);
     }
@@ -102,7 +103,7 @@ struct ScrollCase {
   LONG imageW, imageH;
   USHORT zoom;
   std::vector<std::pair<USHORT, USHORT>> keys;  // virtual key, KC_CTRL or 0
-  LONG x, y;                                     // where the view ends, -1 = "client - view"
+  LONG x, y;                                    // where the view ends, -1 = "client - view"
 };
 
 TEST_F(DocumentTest, ViewIsCentredOrScrolledByTheKeys) {
@@ -125,15 +126,16 @@ TEST_F(DocumentTest, ViewIsCentredOrScrolledByTheKeys) {
     WinSendMsg(client, WM_COMMAND, MPFROMSHORT(c.zoom), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
     RECTL frameRect{0, 0, 500, 400};
     WinCalcFrameRect(g_lastFrame, &frameRect, FALSE);
-    WinSetWindowPos(g_lastFrame, NULLHANDLE, 0, 0, frameRect.xRight - frameRect.xLeft, frameRect.yTop - frameRect.yBottom,
-                    SWP_SIZE);
+    WinSetWindowPos(g_lastFrame, NULLHANDLE, 0, 0, frameRect.xRight - frameRect.xLeft,
+                    frameRect.yTop - frameRect.yBottom, SWP_SIZE);
     pm::test::RunUntilIdle();
     RECTL r{};
     WinQueryWindowRect(client, &r);
     ASSERT_EQ(r.xRight, 500);
     ASSERT_EQ(r.yTop, 400);
     for (auto [vk, flags] : c.keys)
-      EXPECT_EQ(LONGFROMMR(WinSendMsg(client, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | flags, 1, 0), MPFROM2SHORT(0, vk))), 1);
+      EXPECT_EQ(LONGFROMMR(WinSendMsg(client, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | flags, 1, 0), MPFROM2SHORT(0, vk))),
+                1);
     const SWP view = PosOf(ViewOf(client));
     EXPECT_EQ(view.x, c.x == -1 ? 500 - view.cx : c.x);
     EXPECT_EQ(view.y, c.y == -1 ? 400 - view.cy : c.y);
@@ -224,7 +226,8 @@ TEST_F(DocumentTest, CloseAsksAsTheStateAndFlagsSay) {
   g_answer = MBID_NO;
   WinSendMsg(g_lastFrame, WM_CLOSE, nullptr, nullptr);
   ASSERT_FALSE(g_mainLog.empty());
-  EXPECT_EQ(g_mainLog[0].rfind("MESSAGEBOX " + std::to_string(IDS_ASK_SAVE_MODIFIED) + ",1 '- ", 0), 0u) << g_mainLog[0];
+  EXPECT_EQ(g_mainLog[0].rfind("MESSAGEBOX " + std::to_string(IDS_ASK_SAVE_MODIFIED) + ",1 '- ", 0), 0u)
+      << g_mainLog[0];
 }
 
 TEST_F(DocumentTest, UndoSwapsTheTwoImagesAndItsTextFollows) {
@@ -266,27 +269,35 @@ TEST_F(DocumentTest, MenuFollowsTheImageKind) {
     int bits, model;
     std::vector<USHORT> enabled, disabled;
   };
-  const std::vector<USHORT> filters = {IDM_FILTER_MOSAIC, IDM_FILTER_MEDIAN,   IDM_FILTER_EDGE,
-                                       IDM_FILTER_EMBOSS, IDM_FILTER_SHARPEN,  IDM_FILTER_SMOOTHEN,
-                                       IDM_FILTER_BLUR,   IDM_FILTER_DIFFUSE,  IDM_FILTER_NOISE};
-  std::vector<USHORT> withFilters = {IDM_TO_BW, IDM_TO_GRAY16, IDM_TO_GRAY256, IDM_TO_COLORS16, IDM_TO_COLORS256,
-                                     IDM_BRIGHTNESS, IDM_HUE, IDM_TOOL_BRUSH, IDM_TOOL_SMUDGE};
+  const std::vector<USHORT> filters = {IDM_FILTER_MOSAIC, IDM_FILTER_MEDIAN,  IDM_FILTER_EDGE,
+                                       IDM_FILTER_EMBOSS, IDM_FILTER_SHARPEN, IDM_FILTER_SMOOTHEN,
+                                       IDM_FILTER_BLUR,   IDM_FILTER_DIFFUSE, IDM_FILTER_NOISE};
+  std::vector<USHORT> withFilters = {IDM_TO_BW,      IDM_TO_GRAY16, IDM_TO_GRAY256, IDM_TO_COLORS16, IDM_TO_COLORS256,
+                                     IDM_BRIGHTNESS, IDM_HUE,       IDM_TOOL_BRUSH, IDM_TOOL_SMUDGE};
   withFilters.insert(withFilters.end(), filters.begin(), filters.end());
   std::vector<USHORT> withoutFilters = {IDM_TO_GRAY16, IDM_HUE, IDM_TOOL_BRUSH, IDM_TOOL_SMUDGE, IDM_DOC_TOOLOPTIONS};
   withoutFilters.insert(withoutFilters.end(), filters.begin(), filters.end());
   const Case cases[] = {
       {"24-bit", 24, TOV_MODEL_TRUECOLOR, withFilters, {IDM_TO_TRUECOLOR, IDM_DOC_TOOLOPTIONS, IDM_TOOL_UNDO}},
-      {"4-bit grey", 4, TOV_MODEL_GRAY, {IDM_TO_BW, IDM_TO_GRAY256, IDM_TO_TRUECOLOR, IDM_BRIGHTNESS, IDM_TOOL_PEN},
+      {"4-bit grey",
+       4,
+       TOV_MODEL_GRAY,
+       {IDM_TO_BW, IDM_TO_GRAY256, IDM_TO_TRUECOLOR, IDM_BRIGHTNESS, IDM_TOOL_PEN},
        withoutFilters},
-      {"1-bit", 1, TOV_MODEL_BW, {IDM_TO_GRAY16, IDM_TO_TRUECOLOR, IDM_TOOL_TEXT}, {IDM_TO_BW, IDM_BRIGHTNESS, IDM_HUE}},
+      {"1-bit",
+       1,
+       TOV_MODEL_BW,
+       {IDM_TO_GRAY16, IDM_TO_TRUECOLOR, IDM_TOOL_TEXT},
+       {IDM_TO_BW, IDM_BRIGHTNESS, IDM_HUE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HWND client = Open(MakeImage(c.bits, c.model, 12, 12));
     for (USHORT id : c.enabled) EXPECT_TRUE(Enabled(client, id)) << id;
     for (USHORT id : c.disabled) EXPECT_FALSE(Enabled(client, id)) << id;
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(client, XMM_QUERYCOLORTYPE, nullptr, nullptr)),
-              c.bits == 24 ? COLORTYPE_TRUECOLOR : c.bits == 4 ? COLORTYPE_GRAY4 : COLORTYPE_BW);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(client, XMM_QUERYCOLORTYPE, nullptr, nullptr)), c.bits == 24  ? COLORTYPE_TRUECOLOR
+                                                                                    : c.bits == 4 ? COLORTYPE_GRAY4
+                                                                                                  : COLORTYPE_BW);
     WinDestroyWindow(g_lastFrame);
   }
 }
@@ -331,8 +342,8 @@ TEST_F(DocumentTest, ToolNoticesBecomeStatusTexts) {
   const BYTE colour[3] = {10, 20, 30};
   WinSendMsg(client, XMM_TOOLPICK, MPFROMP(colour), MPFROM2SHORT(USHORT(-1), 1));
   WinSendMsg(client, XMM_TOOLMEASURE, MPFROM2SHORT(0, 0), MPFROM2SHORT(3000, 4000));
-  const std::vector<std::string> want = {"STATUSPOS 3,4", "STATUSSIZE -1,-1", "COLORPICKED", "STATUSTEXT '30 - 20 - 10'",
-                                         "STATUSTEXT '5000 - 53\xF8'"};
+  const std::vector<std::string> want = {"STATUSPOS 3,4", "STATUSSIZE -1,-1", "COLORPICKED",
+                                         "STATUSTEXT '30 - 20 - 10'", "STATUSTEXT '5000 - 53\xF8'"};
   EXPECT_EQ(g_mainLog, want);
   EXPECT_EQ(WinSendMsg(client, XMM_QUERYTOOLPOINTER, MPFROMSHORT(IDM_INVERT), nullptr), nullptr);
   EXPECT_EQ(reinterpret_cast<HPOINTER>(WinSendMsg(client, XMM_QUERYTOOLPOINTER, MPFROMSHORT(IDM_TOOL_BRUSH), nullptr)),
@@ -341,11 +352,13 @@ TEST_F(DocumentTest, ToolNoticesBecomeStatusTexts) {
 
 TEST_F(DocumentTest, HelpErrorsAreNamed) {
   HWND client = Open(MakeImage(1, TOV_MODEL_BW, 8, 8));
-  const std::pair<ULONG, const char*> cases[] = {{0x1001, "NO_FRAME_WND_IN_CHAIN"}, {0x2013, "LOAD_DLL"}, {0x2012, "unknown"}};
+  const std::pair<ULONG, const char*> cases[] = {
+      {0x1001, "NO_FRAME_WND_IN_CHAIN"}, {0x2013, "LOAD_DLL"}, {0x2012, "unknown"}};
   for (auto [code, name] : cases) {
     g_mainLog.clear();
     WinSendMsg(client, HM_ERROR, MPFROMLONG(code), nullptr);
-    EXPECT_EQ(g_mainLog, std::vector<std::string>{"MESSAGEBOX " + std::to_string(IDS_HELP_ERROR) + ",0 '" + name + "'"});
+    EXPECT_EQ(g_mainLog,
+              std::vector<std::string>{"MESSAGEBOX " + std::to_string(IDS_HELP_ERROR) + ",0 '" + name + "'"});
   }
 }
 

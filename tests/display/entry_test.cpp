@@ -104,11 +104,8 @@ TEST(EntryTest, PickerAndMeasureTexts) {
     const char* want;
   };
   const Case cases[] = {
-      {2, 0, 0, 0, 50, "50 - 90\xF8"},
-      {2, 50, 0, 0, 0, "50 - 180\xF8"},
-      {2, 0, 50, 0, 0, "50 - 270\xF8"},
-      {2, 0, 0, 3000, 4000, "5000 - 53\xF8"},
-      {2, 5, 5, 5, 5, "0 - 0\xF8"},
+      {2, 0, 0, 0, 50, "50 - 90\xF8"},        {2, 50, 0, 0, 0, "50 - 180\xF8"}, {2, 0, 50, 0, 0, "50 - 270\xF8"},
+      {2, 0, 0, 3000, 4000, "5000 - 53\xF8"}, {2, 5, 5, 5, 5, "0 - 0\xF8"},
   };
   for (const Case& c : cases) EXPECT_EQ(orvdoc::FormatMeasureText(raw, c.unit, c.x0, c.y0, c.x1, c.y1), c.want);
   // Centimetres at 3780 pels per metre: 100 pixels are 2.65 cm, with the national separator.

@@ -184,7 +184,8 @@ MRESULT EXPENTRY DocumentWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(ColorType(doc->image));
     case XMM_QUERYCOLOR: {
       LONG index = 0;
-      WinSendMsg(DocumentView(hwnd), SHORT1FROMMP(mp2) ? XMM_QUERYBACKGROUND : XMM_QUERYFOREGROUND, MPFROMP(&index), mp1);
+      WinSendMsg(DocumentView(hwnd), SHORT1FROMMP(mp2) ? XMM_QUERYBACKGROUND : XMM_QUERYFOREGROUND, MPFROMP(&index),
+                 mp1);
       return MRFROMLONG(USHORT(index));
     }
     case XMM_SETCOLOR: return SetColor(hwnd, *doc, mp1, mp2);

@@ -19,7 +19,8 @@ void FitFrameToImage(HWND hwnd) {
   LONG availableX = 0, availableY = 0;
   if (minimized) {
     availableX = LONG(WinQueryWindowUShort(mainFrame, QWS_CXRESTORE)) - 2 * bx;
-    availableY = LONG(WinQueryWindowUShort(mainFrame, QWS_CYRESTORE)) - 2 * by - sys(SV_CYTITLEBAR) - 3 * sys(SV_CYMENU) - 9;
+    availableY =
+        LONG(WinQueryWindowUShort(mainFrame, QWS_CYRESTORE)) - 2 * by - sys(SV_CYTITLEBAR) - 3 * sys(SV_CYMENU) - 9;
   } else {
     RECTL r{};
     WinQueryWindowRect(mainClient, &r);
@@ -34,6 +35,8 @@ void FitFrameToImage(HWND hwnd) {
 
   const bool active = WinQueryActiveWindow(HWND_DESKTOP) == mainFrame;
   WinSetWindowPos(frame, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW);
-  if (active) WinSetActiveWindow(HWND_DESKTOP, frame);
-  else WinSetWindowULong(mainFrame, QWL_HWNDFOCUSSAVE, ULONG(frame));
+  if (active)
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+  else
+    WinSetWindowULong(mainFrame, QWL_HWNDFOCUSSAVE, ULONG(frame));
 }

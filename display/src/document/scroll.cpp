@@ -74,8 +74,10 @@ LONG Moved(LONG pos, USHORT command, USHORT value, LONG page, LONG last) {
 void ScrollBy(HWND hwnd, bool vertical, USHORT command, USHORT value) {
   const Geometry g = Measure(hwnd);
   LONG h = CurrentH(hwnd, g), v = CurrentV(hwnd, g);
-  if (vertical) v = Moved(v, command, value, g.cy, g.view.cy - g.cy);
-  else h = Moved(h, command, value, g.cx, g.view.cx - g.cx);
+  if (vertical)
+    v = Moved(v, command, value, g.cy, g.view.cy - g.cy);
+  else
+    h = Moved(h, command, value, g.cx, g.view.cx - g.cx);
   Apply(hwnd, g, h, v);
 }
 
@@ -88,8 +90,10 @@ void Resized(HWND hwnd) {
   const Geometry g = Measure(hwnd);
   const HWND frame = Frame(hwnd);
   const LONG sx = Step(std::max(g.view.cx, g.cx)), sy = Step(std::max(g.view.cy, g.cy));
-  WinSendMsg(WinWindowFromID(frame, FID_HORZSCROLL), SBM_SETTHUMBSIZE, MPFROM2SHORT(g.cx / sx, g.view.cx / sx), nullptr);
-  WinSendMsg(WinWindowFromID(frame, FID_VERTSCROLL), SBM_SETTHUMBSIZE, MPFROM2SHORT(g.cy / sy, g.view.cy / sy), nullptr);
+  WinSendMsg(WinWindowFromID(frame, FID_HORZSCROLL), SBM_SETTHUMBSIZE, MPFROM2SHORT(g.cx / sx, g.view.cx / sx),
+             nullptr);
+  WinSendMsg(WinWindowFromID(frame, FID_VERTSCROLL), SBM_SETTHUMBSIZE, MPFROM2SHORT(g.cy / sy, g.view.cy / sy),
+             nullptr);
   WinSendMsg(hwnd, XMM_SCROLL, MPFROMSHORT(0), MPFROMSHORT(0));
 }
 

@@ -30,10 +30,14 @@ LONG FirstSineAtLeast(LONG s, LONG last) {
 LONG Angle(LONG x0, LONG y0, LONG x1, LONG y1, LONG dx, LONG dy, LONG length) {
   if (length == 0) return 0;
   LONG base = 0;
-  if (y1 >= y0 && x1 > x0) base = 0;
-  else if (y1 > y0 && x1 <= x0) base = 90;
-  else if (y1 <= y0 && x1 < x0) base = 180;
-  else base = 270;
+  if (y1 >= y0 && x1 > x0)
+    base = 0;
+  else if (y1 > y0 && x1 <= x0)
+    base = 90;
+  else if (y1 <= y0 && x1 < x0)
+    base = 180;
+  else
+    base = 270;
   LONG j = 0;
   if (dy > dx) {
     j = 90 - FirstSineAtLeast(dx * 10000 / length, 90);
@@ -78,7 +82,8 @@ std::string FormatMeasureText(const TovImage* image, ULONG sizeUnit, LONG x0, LO
   const long long total = scale * length;
   char text[64];
   if (metric)
-    std::snprintf(text, sizeof text, "%lld%c%02lld - %ld%c", total / 100, DecimalSeparator(), total % 100, long(angle), kDegree);
+    std::snprintf(text, sizeof text, "%lld%c%02lld - %ld%c", total / 100, DecimalSeparator(), total % 100, long(angle),
+                  kDegree);
   else
     std::snprintf(text, sizeof text, "%lld - %ld%c", total, long(angle), kDegree);
   return text;
@@ -99,8 +104,9 @@ void ToolPick(HWND hwnd, const DocumentState& doc, MPARAM mp1, MPARAM mp2) {
 }
 
 void ToolMeasure(HWND hwnd, const DocumentState& doc, MPARAM mp1, MPARAM mp2) {
-  const std::string text = FormatMeasureText(doc.image, doc.sizeUnit, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)),
-                                             SHORT(SHORT1FROMMP(mp2)), SHORT(SHORT2FROMMP(mp2)));
+  const std::string text =
+      FormatMeasureText(doc.image, doc.sizeUnit, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)),
+                        SHORT(SHORT1FROMMP(mp2)), SHORT(SHORT2FROMMP(mp2)));
   WinSendMsg(DocumentMainClient(hwnd), XMM_STATUSTEXT, MPFROMP(text.c_str()), nullptr);
 }
 

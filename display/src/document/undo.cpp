@@ -14,9 +14,9 @@ namespace {
 constexpr LONG kUndoFormatMax = 64;
 constexpr LONG kUndoTextMax = 128;
 
-constexpr std::array<USHORT, 9> kFilterItems = {IDM_FILTER_MOSAIC,  IDM_FILTER_MEDIAN,   IDM_FILTER_EDGE,
-                                                IDM_FILTER_EMBOSS,  IDM_FILTER_SHARPEN,  IDM_FILTER_SMOOTHEN,
-                                                IDM_FILTER_BLUR,    IDM_FILTER_DIFFUSE,  IDM_FILTER_NOISE};
+constexpr std::array<USHORT, 9> kFilterItems = {IDM_FILTER_MOSAIC, IDM_FILTER_MEDIAN,  IDM_FILTER_EDGE,
+                                                IDM_FILTER_EMBOSS, IDM_FILTER_SHARPEN, IDM_FILTER_SMOOTHEN,
+                                                IDM_FILTER_BLUR,   IDM_FILTER_DIFFUSE, IDM_FILTER_NOISE};
 constexpr std::array<USHORT, 6> kConversionItems = {IDM_TO_BW,       IDM_TO_GRAY16,    IDM_TO_GRAY256,
                                                     IDM_TO_COLORS16, IDM_TO_COLORS256, IDM_TO_TRUECOLOR};
 
@@ -38,9 +38,13 @@ USHORT OwnKind(const TovImage& image) {
 }
 
 void SetFrameIcon(HWND hwnd, const TovImage& image) {
-  const int slot = image.model == TOV_MODEL_BW ? 0 : image.model == TOV_MODEL_GRAY ? 1 : image.model == TOV_MODEL_PALETTE ? 2 : 3;
+  const int slot = image.model == TOV_MODEL_BW        ? 0
+                   : image.model == TOV_MODEL_GRAY    ? 1
+                   : image.model == TOV_MODEL_PALETTE ? 2
+                                                      : 3;
   static constexpr std::array<USHORT, 4> kIds = {IDP_FRAME_BW, IDP_FRAME_GRAY, IDP_FRAME_PALETTE, IDP_FRAME_TRUECOLOR};
-  if (!g_frameIcons[size_t(slot)]) g_frameIcons[size_t(slot)] = WinLoadPointer(HWND_DESKTOP, g_displayNls, kIds[size_t(slot)]);
+  if (!g_frameIcons[size_t(slot)])
+    g_frameIcons[size_t(slot)] = WinLoadPointer(HWND_DESKTOP, g_displayNls, kIds[size_t(slot)]);
   WinSendMsg(Frame(hwnd), WM_SETICON, MPFROMLONG(g_frameIcons[size_t(slot)]), nullptr);
 }
 
@@ -115,7 +119,8 @@ void TakeImage(HWND hwnd, DocumentState& doc, TovImage* image, USHORT textId) {
 }
 
 void TakeUndo(HWND hwnd, DocumentState& doc) {
-  if (TakeUndoCopy(hwnd, doc, IDS_UNDO_PASTE)) WinSendMsg(DocumentMainClient(hwnd), XMM_MENUCHANGED, MPFROMHWND(Frame(hwnd)), nullptr);
+  if (TakeUndoCopy(hwnd, doc, IDS_UNDO_PASTE))
+    WinSendMsg(DocumentMainClient(hwnd), XMM_MENUCHANGED, MPFROMHWND(Frame(hwnd)), nullptr);
 }
 
 int SameImageType(const TovImage* a, const TovImage* b, bool checkSize) {
