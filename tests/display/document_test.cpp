@@ -177,6 +177,13 @@ TEST_F(DocumentTest, BackgroundSettingAndScreenAroundTheView) {
     return pm::test::ReadPixel(p.x, p.y);
   };
   EXPECT_EQ(screen(2, 2), 0xFF0000u);
+  // The one-pixel 3D frame just outside the view: light left and top, dark right and bottom.
+  const auto light = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0)) & 0xFFFFFF;
+  const auto dark = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0)) & 0xFFFFFF;
+  EXPECT_EQ(screen(view.x - 1, view.y + 5), light);
+  EXPECT_EQ(screen(view.x + 5, view.y + view.cy), light);
+  EXPECT_EQ(screen(view.x + view.cx, view.y + 5), dark);
+  EXPECT_EQ(screen(view.x + 5, view.y - 1), dark);
   EXPECT_EQ(screen(view.x + 5, view.y + 7), uint32_t(5 + 7) << 16 | uint32_t(7 * 5) << 8 | uint32_t(5 * 3));
 }
 
