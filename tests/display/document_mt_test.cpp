@@ -75,6 +75,17 @@ TEST_F(DocumentTest, ReplacingOrUndoingWhileAnOperationRuns) {
     EXPECT_EQ(doc.undoImage, old);
     EXPECT_EQ(MenuText(Menu(client), IDM_UNDO), UndoText(IDS_UNDO_REPLACED));
   }
+  {
+    // So does any image made on this thread: the second would otherwise delete the worker's source.
+    TovImage* const current = doc.image;
+    FakeWorker worker(client, doc);
+    ImagePtr pasted = MakeImage(24, TOV_MODEL_TRUECOLOR, 16, 16);
+    TovImage* fresh = pasted.get();
+    WinSendMsg(client, XMM_TAKEIMAGE, MPFROMP(pasted.release()), MPFROMSHORT(IDS_UNDO_PASTE));
+    EXPECT_EQ(doc.operation.load(), nullptr);
+    EXPECT_EQ(doc.image, fresh);
+    EXPECT_EQ(doc.undoImage, current);
+  }
   WinDestroyWindow(g_lastFrame);
 }
 

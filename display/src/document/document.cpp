@@ -43,9 +43,11 @@ void WaitForWorker(DocumentState& doc) {
   --doc.discardResult;
 }
 
-void ReleaseImage(HWND, DocumentState& doc, TovImage* image) {
+// While serving a send of the worker (its result), the worker no longer reads its source and
+// cannot be waited for.
+void ReleaseImage(HWND hwnd, DocumentState& doc, TovImage* image) {
   if (!image) return;
-  if (image == doc.source && doc.operation.load()) WaitForWorker(doc);
+  if (image == doc.source && doc.operation.load() && !WinInSendMsg(WinQueryAnchorBlock(hwnd))) WaitForWorker(doc);
   TovDeleteImage(image);
 }
 

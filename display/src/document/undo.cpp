@@ -94,6 +94,8 @@ void TakeImage(HWND hwnd, DocumentState& doc, TovImage* image, USHORT textId) {
       WinAlarm(HWND_DESKTOP, WA_ERROR);
       return;
     }
+    // An image made on this thread replaces what the operation reads: the operation ends first.
+    if (!WinInSendMsg(WinQueryAnchorBlock(hwnd))) WaitForWorker(doc);
   }
   if (!image || (undo && !doc.undoImage)) return;
   SetSystemPointer(SPTR_WAIT);
