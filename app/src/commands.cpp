@@ -8,6 +8,7 @@
 #include "ks/recent.h"
 #include "orv/app_state.h"
 #include "orv/dialogs.h"
+#include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
 #include "orv/module.h"
@@ -37,10 +38,10 @@ ULONG CmdUnits(HWND mainClient) { return RunStatusDialog(mainClient, UnitsDlgPro
 namespace {
 
 constexpr std::array<CommandRow, 13> kCommands = {{
-    {IDM_OPEN, CmdNotAvailable},
+    {IDM_OPEN, CmdOpen},
     {IDM_NEW, CmdNotAvailable},
-    {IDM_SAVE, CmdNotAvailable},
-    {IDM_SAVEAS, CmdNotAvailable},
+    {IDM_SAVE, CmdSave},
+    {IDM_SAVEAS, CmdSaveAs},
     {IDM_UNITS, CmdUnits},
     {IDM_CLOSE, CmdClose},
     {IDM_CLOSEALL, CmdCloseAll},
@@ -89,7 +90,7 @@ void Acquire(HWND mainClient, USHORT id) {
   const size_t n = std::strlen(text);
   if (n > 3) text[n - 3] = 0;
   WinSendMsg(g_settingsWindow, XMM_PROF_WRITESTRING, MPFROMP("Scanner"), MPFROMP(text));
-  CmdNotAvailable(mainClient);  // the acquisition itself comes with the document commands
+  AcquireImage(nullptr);
 }
 
 void OpenToolWindowModule(HWND mainClient) {

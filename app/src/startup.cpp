@@ -14,6 +14,7 @@
 #include "ks/recent.h"
 #include "ks/smi.h"
 #include "orv/app_state.h"
+#include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
 #include "orv/module_table.h"
@@ -97,6 +98,8 @@ void PlaceFrame(HWND frame, HWND parent) {
     return;
   }
   RestoreWindowPos(frame, "PosMain", TRUE);
+  // A program started from the shell gets the focus with its first window.
+  WinSetActiveWindow(HWND_DESKTOP, frame);
   if (StoredOpen("PosTools")) WinPostMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(IDM_TOOLS), nullptr);
   if (StoredOpen("PosPalette")) WinPostMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(IDM_PALETTE), nullptr);
 }
@@ -115,11 +118,11 @@ void StartHelp(char* path) {
 
 void OpenCommandLineFiles(const CommandLine& line) {
   for (const std::string& a : line.args) {
-    if (a[0] == '-' || a[0] == '/') {
+    if (IsSwitchArgument(a.c_str())) {
       std::fprintf(stderr, "Info: command '%s' is for the DDE server, not carried out\n", a.c_str());
       continue;
     }
-    OpenImageFile(a.c_str(), 0, 0);
+    OpenImageFile(a.c_str(), 0, OPEN_ASK);
   }
 }
 

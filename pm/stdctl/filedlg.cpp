@@ -341,6 +341,8 @@ PM_EXTERN_C HWND APIENTRY WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG p
     pfild->lSRC = FDS_ERR_DIALOG_LOAD_ERROR;
     return 0;
   }
+  // The name field starts selected, whatever the procedure put there: typing replaces it.
+  WinSendDlgItemMsg(dlg, DID_FILENAME_ED, EM_SETSEL, MPFROM2SHORT(0, CCHMAXPATH), nullptr);
   const ULONG result = WinProcessDlg(dlg);
   if (pfild->lReturn == 0) pfild->lReturn = LONG(result == DID_ERROR ? DID_CANCEL : result);
   WinDestroyWindow(dlg);

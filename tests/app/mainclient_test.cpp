@@ -2,34 +2,18 @@
 // line's unit button, images handed over, format names.
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "ks/recent.h"
 #include "ks/smi.h"
 #include "orv/messages.h"
-#include "program_fixture.h"
+#include "modal_script.h"
 
 namespace progtest {
 namespace {
 
 using MainClientTest = ProgramTest;
 
-// A display module of the test's own: records the paths it is given and deletes the images.
-std::vector<std::string> g_opened;
-int FakeDisplayOpen(TovImage* image, OrvWindow, OrvWindow, const char* text) {
-  g_opened.push_back(text ? text : "(untitled)");
-  TovDeleteImage(image);
-  return 0;
-}
-
-// A 2 x 2 24-bit bitmap file.
-void WriteBitmap(const fs::path& path) {
-  const unsigned char bytes[] = {
-      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
-      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
-      16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0};  // two rows, padded
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
 
 // What the File menu and the tool bar allow with no frame, a document frame, and another
 // module's window (which cannot be saved).
@@ -130,7 +114,7 @@ TEST_F(MainClientTest, FormatAndCompressionNames) {
 }
 
 TEST_F(MainClientTest, CommandsOfLaterPartsSayTheyAreNotAvailable) {
-  for (USHORT id : {IDM_NEW, IDM_OPEN, IDM_SAVE, IDM_SAVEAS, IDM_PASTENEW, IDM_CAPTURE, IDM_PRODUCTINFO,
+  for (USHORT id : {IDM_NEW, IDM_PASTENEW, IDM_CAPTURE, IDM_PRODUCTINFO,
                     IDM_SETTINGS, IDM_PALETTE}) {
     pm::test::ClearAlarms();
     pm::test::PressKey(VK_ENTER);  // the notice's OK
@@ -183,18 +167,14 @@ TEST_F(MainClientTest, DroppedFilesOpenEachAndOthersAreRefused) {
   fs::create_directories(folder);
   EXPECT_FALSE(pm::test::DropFiles(centre.x, centre.y, {folder.string()})) << "not a file: refused while dragging";
 
-  ModuleDescriptor display{};
-  display.kind = MODULE_KIND_DISPLAY;
-  display.open = FakeDisplayOpen;
-  g_modules->modules[g_modules->count++] = display;
-  g_opened.clear();
+  std::optional<FakeDisplay> display(std::in_place);
   const std::string a = (dir / "one.bmp").string(), b = (dir / "two.bmp").string();
   WriteBitmap(a);
   WriteBitmap(b);
   EXPECT_TRUE(pm::test::DropFiles(centre.x, centre.y, {a, b}));
-  PumpUntil([] { return g_opened.size() >= 2; });  // the loads run on the worker
-  --g_modules->count;
-  EXPECT_EQ(g_opened, (std::vector<std::string>{a, b}));
+  PumpUntil([] { return g_displayed.size() >= 2; });  // the loads run on the worker
+  display.reset();
+  EXPECT_EQ(g_displayed, (std::vector<std::string>{a, b}));
   SaveRecentFiles(g_mainClient, IDM_RECENT_FIRST, ORV_APPNAME);
   EXPECT_EQ(Setting(KS_RECENT_KEY).substr(0, b.size() + a.size() + 2), b + ";" + a + ";") << "newest first";
   EXPECT_EQ(StatusMessage(), String(IDS_READY));

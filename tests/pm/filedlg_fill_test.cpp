@@ -150,6 +150,24 @@ TEST_F(FileDlgTest, SaveAsReturnsTheTypedName) {
   EXPECT_EQ(std::string(fd.szFullFile), root + "/a.bmp");
 }
 
+// Typing replaces the name the dialog starts with, also one a custom procedure set in WM_INITDLG
+// without passing it on.
+TEST_F(FileDlgTest, TypedNameReplacesTheStartingName) {
+  FILEDLG fd = Record(FDS_OPEN_DIALOG | FDS_CUSTOM, root + "/a.bmp");
+  fd.usDlgId = kOpenCustom;
+  CurrentHook() = [&](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT* r) {
+    if (msg != WM_INITDLG) return false;
+    WinSetDlgItemText(h, DID_FILENAME_ED, "*.bmp");
+    *r = nullptr;
+    return true;
+  };
+  pm::test::TypeText("b.BMP");
+  pm::test::PressKey(VK_ENTER);
+  ASSERT_NE(WinFileDlg(HWND_DESKTOP, 0, &fd), 0u);
+  EXPECT_EQ(fd.lReturn, DID_OK);
+  EXPECT_EQ(std::string(fd.szFullFile), root + "/b.BMP");
+}
+
 TEST_F(FileDlgTest, CustomTemplateFilterAndValidate) {
   FILEDLG fd = Record(FDS_OPEN_DIALOG | FDS_CUSTOM, root + "/b.bmp");
   fd.usDlgId = kOpenCustom;
