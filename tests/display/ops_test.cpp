@@ -1,6 +1,6 @@
 // The image operations that read stored settings, run as the worker runs them: settings written
-// through a real settings service into a temporary profile, a document with a view that answers
-// the selection and background queries, and a progress bar owned by the document. Each result is
+// through a real settings service into a temporary profile, the worker's document with a view
+// that answers the selection and background queries, and a progress bar owned by the document. Each result is
 // compared byte for byte with the image library's result for the arguments the settings stand for.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "../../display/src/ops/operations_more.h"
 #include "../pm/res_testutil.h"
 #include "ks/cprof.h"
 #include "orvdisp/document.h"
+#include "ops/operations_more.h"
 #include "orvdisp/view.h"
 #include "pm/pmtest.h"
 #include "tov/adjust.h"
@@ -25,6 +25,7 @@
 #include "tov/geometry.h"
 #include "tov/reduce.h"
 #include "tov/resize.h"
+#include "tov/rotate.h"
 
 // The module entry sets these; the tests stand in for it.
 HMODULE g_displayNls = NULLHANDLE;
@@ -148,11 +149,13 @@ class OpsTest : public ::testing::Test {
     bar = WinCreateWindow(document, "TestOpsWindow", "", 0, 0, 0, 0, 0, document, HWND_TOP, ORV_PROGRESS_ID, nullptr,
                           nullptr);
     ASSERT_TRUE(frame && document && view && bar);
+    SetOperationDocument(document);  // as the worker does for the operation it runs
     g_view = FakeView{};
     g_cancel = false;
     AdjustBrightness = AdjustContrast = AdjustHue = AdjustSaturation = 0;
   }
   void TearDown() override {
+    SetOperationDocument(NULLHANDLE);
     WinDestroyWindow(frame);
     WinDestroyWindow(g_settingsService);
     g_settingsService = NULLHANDLE;
@@ -286,6 +289,10 @@ TEST_F(OpsTest, EachOperationGivesTheLibrarysResultForItsStoredSettings) {
        [](TovProgress* p, TovImage* i, TovImage**) { return TovAddNoise(p, i, 32); }, true},
       {"noise 200", OpNoise, "DlgNoise", "200",
        [](TovProgress* p, TovImage* i, TovImage**) { return TovAddNoise(p, i, 200); }, true},
+      {"rotate by the dialog's angle", OpRotateByDialog, "DlgRotate", "45,1",
+       [](TovProgress* p, TovImage* i, TovImage** r) { return TovRotateImage(p, i, r, 450, {10, 20, 30}); }},
+      {"rotate by a hand-edited angle", OpRotateByDialog, "DlgRotate", "2147483647",
+       [](TovProgress* p, TovImage* i, TovImage** r) { return TovRotateImage(p, i, r, 1270, {10, 20, 30}); }},
       {"print without a printer", OpPrint, "DlgPrint", "0,0,1",
        [](TovProgress*, TovImage*, TovImage**) { return int(TOV_ERR_NOPRINTER); }},
   };
@@ -331,8 +338,12 @@ TEST_F(OpsTest, ClearFillsTheSelectionOrTheWholeImageWithTheBackground) {
     bool answers, mask;
     std::array<LONG, 4> selection;
     Fn want;
+    bool noDocument = false;  // run off a worker: nobody to ask
   };
   const std::vector<Case> cases = {
+      {"no document to ask: white, index 0", true, true, {3, 2, 9, 6},
+       [](TovProgress* p, TovImage* i, TovImage**) { return TovFillRect(p, i, 0, 0, kW, kH, 0, {255, 255, 255}); },
+       true},
       {"no selection tool", false, false, {0, 0, 0, 0},
        [](TovProgress* p, TovImage* i, TovImage**) { return TovFillRect(p, i, 0, 0, kW, kH, 5, {10, 20, 30}); }},
       {"a selection tool with nothing selected", true, false, {0, 0, 0, 0},
@@ -346,6 +357,7 @@ TEST_F(OpsTest, ClearFillsTheSelectionOrTheWholeImageWithTheBackground) {
   };
   for (const Case& c : cases) {
     g_view.answersSelection = c.answers, g_view.hasMask = c.mask, g_view.selection = c.selection;
+    SetOperationDocument(c.noDocument ? NULLHANDLE : document);
     for (Kind k : kKinds) {
       const TovImagePtr image = MakeImage(k);
       ExpectLikeLibrary(std::string(c.what) + " on " + KindName(k), OpClearSelection, c.want, image.get());

@@ -1,4 +1,4 @@
-#include "op_support.h"
+#include "document/doc_util.h"
 #include "operations_more.h"
 #include "orvdisp/view.h"
 #include "tov/adjust.h"
@@ -18,6 +18,6 @@ int OpAdjustColors(TovProgress* progress, TovImage* image, TovImage**) {
     status = TovAdjustHueSaturation(progress, image, hue, saturation);
   // The dialogs may have animated the palette: the view shows the unchanged image again.
   if (status == TOV_ERR_CANCELLED)
-    if (const HWND view = orvops::OperationView(progress)) WinSendMsg(view, XMM_UPDATE, nullptr, nullptr);
+    WinSendMsg(DocumentView(OperationDocument()), XMM_UPDATE, nullptr, nullptr);
   return status;
 }

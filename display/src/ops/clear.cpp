@@ -1,10 +1,11 @@
+#include "document/doc_util.h"
 #include "op_support.h"
 #include "operations_more.h"
 #include "tov/fill.h"
 #include "tov/geometry.h"
 
 int OpClearSelection(TovProgress* progress, TovImage* image, TovImage**) {
-  const HWND view = orvops::OperationView(progress);
+  const HWND view = DocumentView(OperationDocument());
   TovImagePtr mask;
   orvops::Selection s = orvops::QuerySelection(view, &mask);
   const orvops::Background bg = orvops::QueryBackground(view);

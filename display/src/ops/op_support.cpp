@@ -1,19 +1,9 @@
 #include "op_support.h"
 
+#include "ops/operations.h"
 #include "orvdisp/view.h"
-#include "operations_more.h"
 
 namespace orvops {
-
-HWND OperationDocument(const TovProgress* progress) {
-  if (!progress || !progress->window) return NULLHANDLE;
-  return WinQueryWindow(HWND(progress->window), QW_OWNER);
-}
-
-HWND OperationView(const TovProgress* progress) {
-  const HWND document = OperationDocument(progress);
-  return document ? WinWindowFromID(document, ORV_VIEW_ID) : NULLHANDLE;
-}
 
 Selection QuerySelection(HWND view, TovImagePtr* mask) {
   LONG rect[4] = {0, 0, 0, 0};

@@ -1,21 +1,15 @@
-// The image operations that read stored settings: colour adjustments, resize, black and white,
-// 256 colours, clear, rotation by the dialog's angle, the nine filters and the print hand-off,
-// with the two readers of the settings texts. Each has the OperationFn shape of the operation
-// table and runs on the document's worker thread.
+// What the image operations that read stored settings share beyond ops/operations.h (which
+// declares them): the readers of the settings texts, the confirmed colour adjustments and the
+// print request.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <span>
 
+#include "ops/operations.h"
 #include "pm/pm.h"
 #include "tov/image.h"
-
-#ifndef XMM_QUERYSELECTION
-// Sent to the view, answered by a selection tool: mp1 LONG[4] out (left, bottom, right, top,
-// inclusive image pixels); mp2 TovImage** out for the selection's mask, or 0 for none wanted.
-#define XMM_QUERYSELECTION 0x1104
-#endif
 
 // The colour adjustments the colour-adjust dialogs confirmed (main thread), read by
 // OpAdjustColors on a worker.
@@ -36,23 +30,6 @@ void ReadProfileValues(PCSZ key, std::span<LONG> out);
 // matrix size, loss or threshold, else 0.
 int ReadHalftoneOptions(PCSZ key, LONG* method, LONG* kind, LONG* threshold, LONG* loss, LONG* random,
                         LONG* extra);
-
-int OpAdjustColors(TovProgress* progress, TovImage* image, TovImage** result);
-int OpPrint(TovProgress* progress, TovImage* image, TovImage** result);
-int OpResize(TovProgress* progress, TovImage* image, TovImage** result);
-int OpBlackWhite(TovProgress* progress, TovImage* image, TovImage** result);
-int OpColors256(TovProgress* progress, TovImage* image, TovImage** result);
-int OpClearSelection(TovProgress* progress, TovImage* image, TovImage** result);
-int OpRotateByDialog(TovProgress* progress, TovImage* image, TovImage** result);
-int OpMosaic(TovProgress* progress, TovImage* image, TovImage** result);
-int OpMedian(TovProgress* progress, TovImage* image, TovImage** result);
-int OpEdge(TovProgress* progress, TovImage* image, TovImage** result);
-int OpEmboss(TovProgress* progress, TovImage* image, TovImage** result);
-int OpSharpen(TovProgress* progress, TovImage* image, TovImage** result);
-int OpSmoothen(TovProgress* progress, TovImage* image, TovImage** result);
-int OpBlur(TovProgress* progress, TovImage* image, TovImage** result);
-int OpDiffuse(TovProgress* progress, TovImage* image, TovImage** result);
-int OpNoise(TovProgress* progress, TovImage* image, TovImage** result);
 
 // What a print job is handed: "DlgPrint" (size mode 0..2, placement flags, copies 1..999), the
 // current queue (owned by the settings service, or null), the halftone options of

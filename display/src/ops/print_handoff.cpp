@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "document/doc_util.h"
 #include "ks/cprof.h"
 #include "op_support.h"
 #include "operations_more.h"
@@ -17,9 +18,11 @@ int ReadPrintRequest(const TovProgress* progress, PrintRequest* request) {
         PVOIDFROMMR(WinSendMsg(g_settingsService, XMM_PROF_QUERYQUEUE, MPFROMLONG(0xFFFF), nullptr)));
   const int rc = ReadHalftoneOptions("DlgPrintOptions", &request->method, &request->kind, &request->threshold,
                                      &request->loss, &request->random, &request->noColour);
-  if (const HWND document = orvops::OperationDocument(progress)) {
+  if (const HWND document = OperationDocument()) {
     WinQueryWindowText(WinQueryWindow(document, QW_PARENT), sizeof request->title, request->title);
-    request->hab = WinQueryAnchorBlock(HWND(progress->window));
+    // The worker's anchor block: its bar's, or the document's when it has no bar.
+    const HWND bar = progress ? HWND(progress->window) : NULLHANDLE;
+    request->hab = WinQueryAnchorBlock(bar ? bar : document);
   }
   // A negative size mode has no placement.
   return v[0] < 0 ? TOV_ERR_INVALID : rc;
