@@ -27,9 +27,9 @@
 #include "tov/resize.h"
 #include "tov/rotate.h"
 
-// The module entry sets these; the tests stand in for it.
-HMODULE g_displayNls = NULLHANDLE;
-HWND g_settingsService = NULLHANDLE;
+// The module entry sets these; the tests stand in for it (weak, so the entry's own win when linked).
+__attribute__((weak)) HMODULE g_displayNls = NULLHANDLE;
+__attribute__((weak)) HWND g_settingsService = NULLHANDLE;
 
 namespace {
 
