@@ -6,10 +6,12 @@
 #include <stdlib.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../pm/res_testutil.h"
@@ -436,6 +438,51 @@ TEST_F(OpsTest, ACancelStopsTheOperationAndLeavesNoResult) {
   }
   // The colour-adjust dialogs may have animated the palette: the view shows the image again.
   EXPECT_EQ(g_view.updates, 1);
+}
+
+// The settings service, the view and the confirmed adjustments belong to the main thread, which
+// answers the worker's sends while it waits.
+TEST_F(OpsTest, OperationsOnAWorkerThreadAskTheMainThreadsWindows) {
+  struct Case {
+    const char* what;
+    OperationFn op;
+    Fn want;
+  };
+  const std::vector<Case> cases = {
+      {"median from the settings", OpMedian,
+       [](TovProgress* p, TovImage* i, TovImage**) { return TovMedianFilter(p, i, 5, 30); }},
+      {"clear of the view's selection", OpClearSelection,
+       [](TovProgress* p, TovImage* i, TovImage**) { return TovFillRect(p, i, 3, 2, 7, 5, 5, {10, 20, 30}); }},
+      {"adjustment confirmed on the main thread", OpAdjustColors,
+       [](TovProgress* p, TovImage* i, TovImage**) { return TovAdjustBrightnessContrast(p, i, 25, 0); }},
+  };
+  Write("DlgMedian", "30,1");
+  g_view.answersSelection = true, g_view.selection = {3, 2, 9, 6};
+  AdjustBrightness = 25;
+  const TovImagePtr image = MakeImage(kTrue);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TovImagePtr got = Copy(image.get()), want = Copy(image.get());
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::thread worker([&] {
+      const HAB workerHab = WinInitialize(0);
+      const HMQ workerHmq = WinCreateMsgQueue(workerHab, 0);
+      SetOperationDocument(document);
+      TovProgress p = Progress();
+      status = c.op(&p, got.get(), nullptr);
+      WinDestroyMsgQueue(workerHmq);
+      WinTerminate(workerHab);
+      done = true;
+      WinPostMsg(frame, WM_NULL, nullptr, nullptr);  // wakes the main thread's wait
+    });
+    QMSG m;
+    while (!done && WinGetMsg(hab, &m, 0, 0, 0)) WinDispatchMsg(hab, &m);
+    worker.join();
+    TovProgress p = Progress();
+    EXPECT_EQ(status, c.want(&p, want.get(), nullptr));
+    ExpectSameImage(got.get(), want.get());
+  }
 }
 
 TEST_F(OpsTest, ProfileIntegersAreReadAsTheDialogsWroteThem) {
