@@ -92,11 +92,8 @@ int OpSmoothen(TovProgress* progress, TovImage* image, TovImage**) {
   const LONG v = ReadFirst("DlgSmoothen");
   if (v < 0 || v > 3) return orvops::Refuse(progress);
   const int n = int(2 * v + 3);
-  const std::array<int32_t, 81> kernel = [] {
-    std::array<int32_t, 81> k{};
-    k.fill(100);
-    return k;
-  }();
+  std::array<int32_t, 81> kernel;
+  kernel.fill(100);
   return TovConvolve(progress, image, n, kernel.data(), n * n * 100, 0);
 }
 
