@@ -245,13 +245,26 @@ TEST_F(RunningOperationTest, FailuresShowTheirBoxAndLeaveTheDocumentAlone) {
   }
 }
 
-TEST_F(RunningOperationTest, PendingOperationsSayNotAvailableAndNothingElse) {
-  for (USHORT command : {IDM_FILTER_BLUR, IDM_RESIZE, IDM_PRINT, IDM_CLEAR}) {
+// The real operations behind rows whose dialogs come later: they run on the stored settings, and
+// a missing setting or printer fails with its box and leaves the document alone.
+TEST_F(RunningOperationTest, RowsRunTheirOperationOnTheStoredSettings) {
+  struct {
+    USHORT command;
+    USHORT box;  // 0: the result is taken
+  } const cases[] = {{IDM_FILTER_BLUR, 0}, {IDM_CLEAR, 0}, {IDM_RESIZE, IDS_OP_FAILED}, {IDM_PRINT, IDS_NO_PRINTER}};
+  for (const auto& c : cases) {
     g_mainLog.clear();
-    Command(command);
+    g_log.clear();
+    TovImage* before = State().image;
+    Command(c.command);
     WaitForOperation();
-    EXPECT_EQ(g_mainLog, std::vector<std::string>{Box(IDS_NOT_AVAILABLE)}) << command;
-    EXPECT_EQ(State().image, original);
+    if (c.box) {
+      EXPECT_EQ(Count(Box(c.box)), 1) << c.command;
+      EXPECT_EQ(State().image, before) << c.command;
+    } else {
+      EXPECT_TRUE(NoBox()) << c.command;
+      EXPECT_EQ(Count("TAKE " + std::to_string(FindOperation(c.command)->undoText)), 1) << c.command;
+    }
   }
 }
 
