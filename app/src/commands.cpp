@@ -7,6 +7,7 @@
 #include "ks/docmgr.h"
 #include "ks/recent.h"
 #include "orv/app_state.h"
+#include "orv/dialogs.h"
 #include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
@@ -30,12 +31,18 @@ ULONG RunStatusDialog(HWND mainClient, PFNWP proc, ULONG id) {
 }
 ULONG CmdWindowList(HWND mainClient) { return RunStatusDialog(mainClient, WindowListDlgProc, IDD_WINDOWLIST); }
 
+}  // namespace
+
+ULONG CmdUnits(HWND mainClient) { return RunStatusDialog(mainClient, UnitsDlgProc, IDD_UNITS); }
+
+namespace {
+
 constexpr std::array<CommandRow, 13> kCommands = {{
     {IDM_OPEN, CmdOpen},
     {IDM_NEW, CmdNotAvailable},
     {IDM_SAVE, CmdSave},
     {IDM_SAVEAS, CmdSaveAs},
-    {IDM_UNITS, CmdNotAvailable},
+    {IDM_UNITS, CmdUnits},
     {IDM_CLOSE, CmdClose},
     {IDM_CLOSEALL, CmdCloseAll},
     {IDM_EXIT, CmdExit},

@@ -18,6 +18,7 @@
 #include "orv/ids.h"
 #include "orv/messages.h"
 #include "orv/module_table.h"
+#include "orv/preview.h"
 #include "orv/program.h"
 #include "pm/pmdlg.h"
 #include "pm/pmframe.h"
@@ -97,6 +98,8 @@ void PlaceFrame(HWND frame, HWND parent) {
     return;
   }
   RestoreWindowPos(frame, "PosMain", TRUE);
+  // A program started from the shell gets the focus with its first window.
+  WinSetActiveWindow(HWND_DESKTOP, frame);
   if (StoredOpen("PosTools")) WinPostMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(IDM_TOOLS), nullptr);
   if (StoredOpen("PosPalette")) WinPostMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(IDM_PALETTE), nullptr);
 }
@@ -129,9 +132,9 @@ void ShowWaitPointer(bool wait) {
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, wait ? SPTR_WAIT : SPTR_ARROW, FALSE));
 }
 
-// The classes of later parts (palette window, preview, notebook, logo) are registered with them.
+// The classes of later parts (palette window, notebook, logo) are registered with them.
 bool RegisterProgramClasses(HAB hab) {
-  return WinRegisterClass(hab, ORV_MAIN_CLASS, MainClientWndProc, CS_CLIPCHILDREN, 0) &&
+  return WinRegisterClass(hab, ORV_MAIN_CLASS, MainClientWndProc, CS_CLIPCHILDREN, 0) && RegisterPreviewClass(hab) &&
          RegisterToolbarClasses(hab) && RegisterProgressBarClass(hab) && RegisterStatusLineClass(hab);
 }
 

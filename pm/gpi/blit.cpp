@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "bands.h"
 #include "nearest.h"
 
 namespace pm::gpi {
 namespace {
+
+constexpr int64_t kBandPels = 256 * 1024;  // target pels from which a blit is shared out in bands
 
 inline uint32_t Rop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
   switch (rop) {
@@ -71,6 +76,33 @@ void LutRow8(uint8_t* dst, const uint8_t* src, const uint8_t* lut, LONG n) {
   for (; i < n; ++i) dst[i] = lut[src[i]];
 }
 
+// The same through a table of pel pairs: half the lookups, for large blits that repeat a table.
+using PairTable = std::vector<uint16_t>;
+std::shared_ptr<const PairTable> PairsFor(const std::array<uint8_t, 256>& lut) {
+  static std::mutex mu;
+  static std::array<uint8_t, 256> key{};
+  static std::shared_ptr<const PairTable> last;
+  std::lock_guard g(mu);
+  if (last && key == lut) return last;
+  auto t = std::make_shared<PairTable>(65536);
+  for (size_t v = 0; v < 65536; ++v) (*t)[v] = uint16_t(lut[v & 255] | lut[v >> 8] << 8);
+  key = lut;
+  last = t;
+  return last;
+}
+
+void PairRow8(uint8_t* dst, const uint8_t* src, const uint16_t* pairs, LONG n) {
+  LONG i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t s8;
+    std::memcpy(&s8, src + i, 8);
+    const uint64_t v = uint64_t(pairs[s8 & 0xffff]) | uint64_t(pairs[(s8 >> 16) & 0xffff]) << 16 |
+                       uint64_t(pairs[(s8 >> 32) & 0xffff]) << 32 | uint64_t(pairs[s8 >> 48]) << 48;
+    std::memcpy(dst + i, &v, 8);
+  }
+  for (; i < n; ++i) dst[i] = uint8_t(pairs[src[i]]);
+}
+
 void LutRow32(uint32_t* dst, const uint8_t* src, const uint32_t* lut, LONG n) {
   LONG i = 0;
   for (; i + 4 <= n; i += 4) {
@@ -84,7 +116,77 @@ void LutRow32(uint32_t* dst, const uint8_t* src, const uint32_t* lut, LONG n) {
   for (; i < n; ++i) dst[i] = lut[src[i]];
 }
 
+// Integer zooms, as the view draws: k target pels per source pel, the first run already `skip`
+// pels in, each source pel converted once.
+template <int K, class D, class S, class Conv>
+LONG Runs(D* dst, const S*& src, LONG i, LONG n, Conv conv) {
+  for (; i + K <= n; i += K) {
+    const D v = D(conv(*src++));
+    for (int t = 0; t < K; ++t) dst[i + t] = v;
+  }
+  return i;
+}
+
+template <class D, class S, class Conv>
+void ExpandRow(D* dst, const S* src, LONG k, LONG skip, LONG n, Conv conv) {
+  LONG i = 0;
+  if (skip) {
+    const D v = D(conv(*src++));
+    for (; i < n && i < k - skip; ++i) dst[i] = v;
+  }
+  switch (k) {
+    case 2: i = Runs<2>(dst, src, i, n, conv); break;
+    case 4: i = Runs<4>(dst, src, i, n, conv); break;
+    case 8: i = Runs<8>(dst, src, i, n, conv); break;
+    case 16: i = Runs<16>(dst, src, i, n, conv); break;
+    default:
+      for (; i + k <= n; i += k) {
+        const D v = D(conv(*src++));
+        for (LONG t = 0; t < k; ++t) dst[i + t] = v;
+      }
+  }
+  if (i < n) {
+    const D v = D(conv(*src));
+    for (; i < n; ++i) dst[i] = v;
+  }
+}
+
+// ... and one target pel per k source pels.
+template <class D, class S, class Conv>
+void StrideRow(D* dst, const S* src, LONG k, LONG n, Conv conv) {
+  for (LONG i = 0; i < n; ++i) dst[i] = D(conv(src[size_t(i) * size_t(k)]));
+}
+
 }  // namespace
+
+void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy) {
+  if (target.Empty() || (dx == 0 && dy == 0)) return;
+  struct Band {
+    LONG y1, y2;
+    std::vector<RECTL> spans;
+  };
+  std::vector<Band> bands;
+  target.ForEachRect([&](const RECTL& r) {
+    if (bands.empty() || bands.back().y1 != r.yBottom) bands.push_back(Band{r.yBottom, r.yTop, {}});
+    bands.back().spans.push_back(r);
+  });
+  // Rows are written in the order that reads every source row before it is overwritten: from the
+  // top down when moving up; within a row from the right when moving right.
+  if (dy > 0) std::reverse(bands.begin(), bands.end());
+  if (dx > 0)
+    for (Band& b : bands) std::reverse(b.spans.begin(), b.spans.end());
+  const size_t px = size_t(s.Bits() / 8);
+  for (const Band& b : bands) {
+    const LONG first = dy > 0 ? b.y2 - 1 : b.y1, step = dy > 0 ? -1 : 1;
+    for (LONG y = first; y >= b.y1 && y < b.y2; y += step) {
+      uint8_t* to = s.Row(y);
+      const uint8_t* from = s.Row(y - dy);
+      for (const RECTL& r : b.spans)
+        std::memmove(to + size_t(r.xLeft) * px, from + size_t(r.xLeft - dx) * px, size_t(r.xRight - r.xLeft) * px);
+    }
+  }
+  s.AddDirty(target.Bounds());
+}
 
 void Blit(BlitJob& j) {
   Surface& d = *j.dst;
@@ -113,6 +215,18 @@ void Blit(BlitJob& j) {
     sw = sr.xRight - sr.xLeft;
     sh = sr.yTop - sr.yBottom;
     if (sw <= 0 || sh <= 0) return;
+    const bool plainCopy = j.rop == 0xCC && !j.halftone && !j.srcMono && !j.dstMono && sw == tw && sh == th &&
+                           (d.Bits() == 32 || j.lutIdentity);
+    if (src == &d && plainCopy) {
+      // An unstretched copy within one surface (a scroll) moves the pels in place.
+      const LONG dx = j.dstRect.xLeft - sr.xLeft, dy = j.dstRect.yBottom - sr.yBottom;
+      RECTL from = RectIntersect(sr, RECTL{0, 0, d.Width(), d.Height()});
+      Region target(RECTL{from.xLeft + dx, from.yBottom + dy, from.xRight + dx, from.yTop + dy});
+      target &= dr;
+      target &= *j.clip;
+      MoveWithin(d, target, dx, dy);
+      return;
+    }
     if (src == &d) {
       // Source and target on one surface may overlap: read from a copy.
       RECTL part = RectIntersect(sr, RECTL{0, 0, src->Width(), src->Height()});
@@ -157,10 +271,30 @@ void Blit(BlitJob& j) {
   const bool sameFormat = src && ((src->Bits() == 32 && d.Bits() == 32) || (src->Bits() == 8 && d.Bits() == 8 && j.lutIdentity));
   std::optional<Nearest> nearest;
   if (useSrc && src->Bits() == 32 && d.Bits() == 8 && !j.dstMono) nearest.emplace(d);
-  std::vector<uint32_t> sbuf(size_t(cb.xRight - cb.xLeft));
   std::array<uint8_t, 256> lut8;
   for (size_t v = 0; v < 256; ++v) lut8[v] = uint8_t(j.lut[v]);
 
+  // Integer zoom factors along x, where the column table is a plain ratio.
+  const LONG upX = useSrc && !j.reduce && tw > sw && tw % sw == 0 ? tw / sw : 0;
+  const LONG downX = useSrc && !j.reduce && sw > tw && sw % tw == 0 ? sw / tw : 0;
+  const bool zoomFormat = useSrc && (src->Bits() == 8 || d.Bits() == 32);
+  // Row sy for target columns [x0, x0 + n) straight into the target row; false when not such a zoom.
+  auto zoomRow = [&](LONG sy, LONG x0, LONG n, uint8_t* drow) {
+    if (!zoomFormat || (!upX && !downX)) return false;
+    const LONG first = col[size_t(x0 - cb.xLeft)];
+    const LONG skip = upX ? (x0 - j.dstRect.xLeft) % upX : 0;
+    auto run = [&](auto* out, const auto* in, auto conv) {
+      if (upX) ExpandRow(out, in + first, upX, skip, n, conv);
+      else StrideRow(out, in + first, downX, n, conv);
+    };
+    if (src->Bits() == 8 && d.Bits() == 8)
+      run(drow, src->Row(sy), [&](uint8_t v) { return lut8[v]; });
+    else if (src->Bits() == 8)
+      run(reinterpret_cast<uint32_t*>(drow), src->Row(sy), [&](uint8_t v) { return j.lut[v]; });
+    else
+      run(reinterpret_cast<uint32_t*>(drow), reinterpret_cast<const uint32_t*>(src->Row(sy)), [](uint32_t v) { return v; });
+    return true;
+  };
   // Converted source pels of row sy for target columns [x0, x1) into out.
   auto sourceRow = [&](LONG sy, LONG y, LONG x0, LONG x1, uint32_t* out) {
     const int32_t* c = col.data() + (x0 - cb.xLeft);
@@ -193,18 +327,21 @@ void Blit(BlitJob& j) {
     }
   };
 
-  for (const RECTL& r0 : rects) {
-    RECTL r{std::max(r0.xLeft, vx0), r0.yBottom, std::min(r0.xRight, vx1), r0.yTop};
-    if (r.xRight <= r.xLeft) continue;
+  // Unscaled 8-bit copies through an arbitrary table, large enough to pay for the pair table.
+  std::shared_ptr<const PairTable> pairs;
+  if (copyOnly && useSrc && sw == tw && src->Bits() == 8 && d.Bits() == 8 && !sameFormat && j.lutOffset < 0 &&
+      !j.reduce && int64_t(cb.xRight - cb.xLeft) * (cb.yTop - cb.yBottom) >= kBandPels)
+    pairs = PairsFor(lut8);
+
+  // Rows [y0, y1) of the clip rectangle r; scratch holds a row of converted source pels.
+  auto rows = [&](const RECTL& r, LONG y0, LONG y1, uint32_t* scratch) {
     const LONG n = r.xRight - r.xLeft;
     int64_t prevSy = -1;
     LONG prevY = 0;
-    bool drew = false;
-    for (LONG y = r.yBottom; y < r.yTop; ++y) {
+    for (LONG y = y0; y < y1; ++y) {
       int64_t sy = useSrc ? srcRow(y) : 0;
       if (sy < 0) continue;
       uint8_t* drow = d.Row(y) + size_t(r.xLeft) * size_t(dpx);
-      drew = true;
       if (copyOnly) {
         if (sy == prevSy && prevY == y - 1) {
           // Upscaling repeats source rows: copy the target row just made.
@@ -218,27 +355,30 @@ void Blit(BlitJob& j) {
             LutRow32(reinterpret_cast<uint32_t*>(drow), s8, j.lut.data(), n);
           else if (j.lutOffset >= 0)
             OffsetRow8(drow, s8, uint8_t(j.lutOffset), n);
+          else if (pairs)
+            PairRow8(drow, s8, pairs->data(), n);
           else
             LutRow8(drow, s8, lut8.data(), n);
+        } else if (zoomRow(LONG(sy), r.xLeft, n, drow)) {
         } else if (d.Bits() == 32) {
           sourceRow(LONG(sy), y, r.xLeft, r.xRight, reinterpret_cast<uint32_t*>(drow));
         } else if (src->Bits() == 8 && !j.reduce) {
           Gather(drow, src->Row(LONG(sy)), col.data() + (r.xLeft - cb.xLeft), n, [&](uint8_t v) { return lut8[v]; });
         } else {
-          sourceRow(LONG(sy), y, r.xLeft, r.xRight, sbuf.data());
-          for (LONG i = 0; i < n; ++i) drow[i] = uint8_t(sbuf[size_t(i)]);
+          sourceRow(LONG(sy), y, r.xLeft, r.xRight, scratch);
+          for (LONG i = 0; i < n; ++i) drow[i] = uint8_t(scratch[size_t(i)]);
         }
         prevSy = sy;
         prevY = y;
         continue;
       }
-      if (useSrc) sourceRow(LONG(sy), y, r.xLeft, r.xRight, sbuf.data());
+      if (useSrc) sourceRow(LONG(sy), y, r.xLeft, r.xRight, scratch);
       const uint8_t prow = j.pattern ? j.pattern[(y - j.patY) & 7] : 0xFF;
       for (LONG i = 0; i < n; ++i) {
         const LONG x = r.xLeft + i;
         if (j.halftone && ((x + y) & 1)) continue;
         const uint32_t p = ((prow >> (7 - ((x - j.patX) & 7))) & 1) ? j.patFg : j.patBg;
-        const uint32_t s = useSrc ? sbuf[size_t(i)] : 0;
+        const uint32_t s = useSrc ? scratch[size_t(i)] : 0;
         if (dpx == 4) {
           uint32_t* q = reinterpret_cast<uint32_t*>(drow) + i;
           *q = Rop3(j.rop, p, s, *q) & mask;
@@ -247,7 +387,24 @@ void Blit(BlitJob& j) {
         }
       }
     }
-    if (drew) d.AddDirty(r);
+  };
+
+  // Large areas are shared out in bands of rows; the nearest-colour cache is one thread's.
+  const bool bands = !nearest;
+  std::vector<uint32_t> sbuf(size_t(cb.xRight - cb.xLeft));
+  for (const RECTL& r0 : rects) {
+    const RECTL r{std::max(r0.xLeft, vx0), r0.yBottom, std::min(r0.xRight, vx1), r0.yTop};
+    if (r.xRight <= r.xLeft) continue;
+    const LONG n = r.xRight - r.xLeft;
+    if (bands && int64_t(n) * (r.yTop - r.yBottom) >= kBandPels) {
+      ForBands(r.yBottom, r.yTop, std::max<LONG>(8, LONG(kBandPels / 4 / n)), [&](LONG y0, LONG y1) {
+        std::vector<uint32_t> scratch(static_cast<size_t>(n));
+        rows(r, y0, y1, scratch.data());
+      });
+    } else {
+      rows(r, r.yBottom, r.yTop, sbuf.data());
+    }
+    d.AddDirty(r);
   }
 }
 

@@ -42,6 +42,10 @@ struct BlitJob {
 
 void Blit(BlitJob& job);
 
+// Copies the pels of target - (dx, dy) to target within one surface, in place: the two may
+// overlap. target lies inside the surface, and so does its source.
+void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy);
+
 // True when the raster operation reads the source / the pattern.
 inline bool RopUsesSource(uint8_t rop) { return ((rop >> 2) ^ rop) & 0x33; }
 inline bool RopUsesPattern(uint8_t rop) { return ((rop >> 4) ^ rop) & 0x0F; }

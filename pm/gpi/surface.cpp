@@ -22,6 +22,7 @@ void Surface::Create(int cx, int cy, int bits) {
     nearest_.clear();
   }
   hasDirty_ = false;
+  paletteGen_.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32_t Surface::MapRGB(uint32_t rgb) {
@@ -57,12 +58,14 @@ void Surface::ForgetNearest() {
 void Surface::SetPalette(const uint32_t* rgb, int n) {
   n = std::clamp(n, 0, 256);
   for (int i = 0; i < 256; ++i) palette_[size_t(i)] = (i < n ? rgb[i] : n > 0 ? rgb[0] : 0) & 0xffffff;
+  paletteGen_.fetch_add(1, std::memory_order_relaxed);
   ForgetNearest();
 }
 
 void Surface::SetPaletteEntry(int i, uint32_t rgb) {
-  if (i < 0 || i > 255) return;
+  if (i < 0 || i > 255 || palette_[size_t(i)] == (rgb & 0xffffff)) return;
   palette_[size_t(i)] = rgb & 0xffffff;
+  paletteGen_.fetch_add(1, std::memory_order_relaxed);
   ForgetNearest();
 }
 

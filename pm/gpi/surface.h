@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -37,6 +38,8 @@ class Surface {
   // of a bitmap). Entries beyond n repeat entry 0, so MapRGB never picks them.
   void SetPalette(const uint32_t* rgb, int n);
   void SetPaletteEntry(int i, uint32_t rgb);
+  // Counts the changes of the palette, so pels painted before a change can be told from later ones.
+  uint64_t PaletteGeneration() const { return paletteGen_.load(std::memory_order_relaxed); }
 
   // Changed area since the last TakeDirty, for drivers that present only what changed.
   void AddDirty(const RECTL& r);
@@ -52,6 +55,7 @@ class Surface {
   size_t stride_ = 0;
   std::vector<uint8_t> pixels_;
   std::array<uint32_t, 256> palette_{};
+  std::atomic<uint64_t> paletteGen_{1};
   std::vector<int16_t> nearest_;  // 15-bit RGB -> index cache for 8-bit surfaces, -1 unknown
   RECTL dirty_{0, 0, 0, 0};
   bool hasDirty_ = false;

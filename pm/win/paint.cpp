@@ -316,6 +316,12 @@ PM_EXTERN_C HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
     update = w->update;
     update &= RECTL{0, 0, w->cx, w->cy};
     bounds = update.Bounds();
+    if (w != &Sys().desktop) {
+      pm::gpi::Region all = VisibleRegion(w);
+      POINTL o = ScreenOrigin(w);
+      all.Offset(-o.x, -o.y);
+      if ((all - update).Empty()) w->paintedPalette = ScreenSurface().PaletteGeneration();
+    }
     w->update.Clear();
     UnqueuePaint(w);
     ++w->beginPaintCount;

@@ -19,6 +19,18 @@ void QueuePaint(Window* w);
 void UnqueuePaint(Window* w);
 void GeometryChanged();  // visible regions must be computed again
 
+// Moving by copying the screen (move_blit.cpp). Whether the window's pels may follow it: its
+// whole tree belongs to this thread, draws only inside itself and was painted since the last
+// change of the screen's palette.
+bool MoveCanCopyPixels(const Window* w);
+// The part of the screen that certainly shows the window's tree and nothing else: its rectangle
+// clipped by its ancestors, less the windows above it and the siblings beneath that draw over it.
+gpi::Region OwnPixels(const Window* w);
+// What ancestors that draw over their children will still paint, in desktop coordinates.
+gpi::Region PendingPaintOver(const Window* w);
+// Copies the pels of target - (dx, dy) to target on the screen; target and source may overlap.
+void MoveScreenPixels(const gpi::Region& target, LONG dx, LONG dy);
+
 // Windows of this thread that asked for synchronous painting and were invalidated; painted by
 // FlushSyncPaint once the lock is released.
 void NoteSyncPaint(Window* w);

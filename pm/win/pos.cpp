@@ -33,6 +33,9 @@ bool Apply(Window* w, const SWP& swp, Applied* out) {
   const bool wasVisible = onScreen && IsVisible(w);
   const RECTL oldClip = wasVisible ? ClipRect(w) : RECTL{0, 0, 0, 0};
   const POINTL oldOrigin = ScreenOrigin(w);
+  // A move may carry the window's pels along: what they are is known only before it.
+  const bool mayCopy = wasVisible && (fl & SWP_MOVE) && !(fl & SWP_NOREDRAW) && MoveCanCopyPixels(w);
+  const gpi::Region oldOwn = mayCopy ? OwnPixels(w) : gpi::Region();
   out->old = SWP{fl, w->cy, w->cx, w->y, w->x, 0, w->hwnd, 0, 0};
   out->queue = w->queue;
   bool zchanged = false, zup = false;
@@ -84,8 +87,22 @@ bool Apply(Window* w, const SWP& swp, Applied* out) {
     InvalidateScreen(w->parent, oldArea, true);
     return true;
   }
-  if (!exposed.Empty()) InvalidateScreen(w->parent, exposed, true);
   POINTL origin = ScreenOrigin(w);
+  if (mayCopy && out->moved && !out->sized && !zchanged && !out->shown &&
+      !(fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))) {
+    // Copied before the desktop fills what the window uncovered, which may be the copy's source.
+    const LONG dx = origin.x - oldOrigin.x, dy = origin.y - oldOrigin.y;
+    gpi::Region kept = oldOwn;
+    kept.Offset(dx, dy);
+    kept &= OwnPixels(w);
+    MoveScreenPixels(kept, dx, dy);
+    if (!exposed.Empty()) InvalidateScreen(w->parent, exposed, true);
+    gpi::Region stale = newArea - kept;
+    stale |= PendingPaintOver(w) & newArea;
+    InvalidateScreen(w, stale, true);
+    return true;
+  }
+  if (!exposed.Empty()) InvalidateScreen(w->parent, exposed, true);
   bool sameOrigin = origin.x == oldOrigin.x && origin.y == oldOrigin.y;
   if (out->shown || !wasVisible || !sameOrigin || zup || (out->sized && (w->cls->style & CS_SIZEREDRAW))) {
     InvalidateScreen(w, newArea, true);

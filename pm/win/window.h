@@ -58,6 +58,7 @@ struct Window {
   bool destroyStarted = false;  // its WM_DESTROY cascade has begun
   bool inSyncPaint = false;
   uint32_t beginPaintCount = 0;
+  uint64_t paintedPalette = 0;  // the screen palette's generation when all it shows was last painted
   HWND focusSave = 0;  // top-level windows and inner frames: the focus to give back on activation
 };
 

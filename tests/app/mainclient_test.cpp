@@ -114,7 +114,7 @@ TEST_F(MainClientTest, FormatAndCompressionNames) {
 }
 
 TEST_F(MainClientTest, CommandsOfLaterPartsSayTheyAreNotAvailable) {
-  for (USHORT id : {IDM_NEW, IDM_UNITS, IDM_PASTENEW, IDM_CAPTURE, IDM_PRODUCTINFO,
+  for (USHORT id : {IDM_NEW, IDM_PASTENEW, IDM_CAPTURE, IDM_PRODUCTINFO,
                     IDM_SETTINGS, IDM_PALETTE}) {
     pm::test::ClearAlarms();
     pm::test::PressKey(VK_ENTER);  // the notice's OK
@@ -122,6 +122,27 @@ TEST_F(MainClientTest, CommandsOfLaterPartsSayTheyAreNotAvailable) {
     EXPECT_EQ(pm::test::Alarms(), std::vector<ULONG>{WA_WARNING}) << id;
     pm::test::RunUntilIdle();
   }
+}
+
+// Command 151 runs the units dialog of the language module over the main client; the status line
+// says so while it is open.
+USHORT g_dialogSeen = 0;
+MRESULT EXPENTRY CancelActiveDialog(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_USER) return WinDefWindowProc(h, msg, mp1, mp2);
+  const HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
+  g_dialogSeen = WinQueryWindowUShort(dlg, QWS_ID);
+  EXPECT_EQ(WinQueryWindow(dlg, QW_OWNER), g_mainClient);
+  pm::test::PressKey(VK_ESC);
+  return nullptr;
+}
+
+TEST_F(MainClientTest, UnitsCommandRunsTheUnitsDialog) {
+  ASSERT_TRUE(WinRegisterClass(hab, "UnitsTestScript", CancelActiveDialog, 0, 0));
+  HWND script = WinCreateWindow(HWND_OBJECT, "UnitsTestScript", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  WinPostMsg(script, WM_USER, nullptr, nullptr);
+  WinSendMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(IDM_UNITS), nullptr);
+  EXPECT_EQ(g_dialogSeen, IDD_UNITS);
+  WinDestroyWindow(script);
 }
 
 TEST_F(MainClientTest, HelpLibraryMissing) {

@@ -23,7 +23,7 @@ TEST_F(MainFrameTest, StartedWithToolbarStatusLineAndClientInTheFrame) {
   EXPECT_EQ(std::string(title), String(IDS_TITLE));
   EXPECT_EQ(StatusMessage(), String(IDS_READY));
   EXPECT_NE(g_helpInstance, 0u);
-  EXPECT_FALSE(WinIsMenuItemEnabled(MenuBar(), IDM_MODULEWINDOW)) << "no display module bound";
+  EXPECT_TRUE(WinIsMenuItemEnabled(MenuBar(), IDM_MODULEWINDOW)) << "the display module bound";
   EXPECT_TRUE(WinIsMenuItemEnabled(MenuBar(), IDM_OPEN)) << "format modules bound";
 }
 

@@ -136,15 +136,22 @@ inline int RecordDisplayOpen(TovImage* image, OrvWindow, OrvWindow, const char* 
   TovDeleteImage(image);
   return 0;
 }
+// The display modules bound beside the program step aside while it lives.
 struct FakeDisplay {
   FakeDisplay() {
+    for (int i = 0; i < g_modules->count; ++i)
+      if (g_modules->modules[i].kind == MODULE_KIND_DISPLAY) bound.push_back(i), g_modules->modules[i].kind = 0;
     ModuleDescriptor display{};
     display.kind = MODULE_KIND_DISPLAY;
     display.open = RecordDisplayOpen;
     g_modules->modules[g_modules->count++] = display;
     g_displayed.clear();
   }
-  ~FakeDisplay() { --g_modules->count; }
+  ~FakeDisplay() {
+    --g_modules->count;
+    for (int i : bound) g_modules->modules[i].kind = MODULE_KIND_DISPLAY;
+  }
+  std::vector<int> bound;
   FakeDisplay(const FakeDisplay&) = delete;
   FakeDisplay& operator=(const FakeDisplay&) = delete;
 };

@@ -3,6 +3,7 @@
 // fits the buffer it is read into, and the help table leads every menu item to a panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "ks/docmgr.h"
 #include "ks/smi.h"
+#include "nls_testutil.h"
 #include "orv/ids.h"
 #include "orv/module_table.h"
 #include "pm/pm.h"
@@ -21,10 +23,7 @@
 
 namespace {
 
-std::string BinFile(const char* name) {
-  const char* dir = std::getenv("ORV_BIN_DIR");
-  return std::string(dir ? dir : "build/bin") + "/" + name;
-}
+using nlstest::BinFile;
 
 // Every item of the main menu, with the submenus first.
 const USHORT kMainMenu[] = {
@@ -273,34 +272,72 @@ TEST_F(NlsTest, FramesFindTheirMenusKeysIconsAndPictures) {
   WinDestroyWindow(dlg);
 }
 
-// The help manager's complaints to the application.
-std::vector<std::pair<ULONG, ULONG>>* g_complaints = nullptr;
-MRESULT EXPENTRY HelpClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case HM_ERROR:
-    case HM_EXT_HELP_UNDEFINED: g_complaints->emplace_back(msg, LONGFROMMP(mp1)); return nullptr;
-    case HM_HELPSUBITEM_NOT_FOUND: g_complaints->emplace_back(msg, SHORT2FROMMP(mp2)); return MRFROMLONG(TRUE);
-    case HM_QUERY_KEYS_HELP: return MRFROMSHORT(IDH_KEYS);
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+// The units, new-image and resolution templates hold every item their procedures read, of the
+// class the procedures speak to, and the texts the lists are filled from.
+TEST_F(NlsTest, UnitsNewImageAndResolutionTemplatesHoldTheirItems) {
+  ASSERT_TRUE(WinRegisterClass(hab, "OrvPrev", WinDefWindowProc, 0, 4));  // the program's preview, stood in for
+  struct Item {
+    ULONG id;
+    const char* cls;
+  };
+  const char* kSpin = "#32";
+  const char* kCombo = "#2";
+  const char* kStatic = "#5";
+  const char* kButton = "#3";
+  struct Template {
+    ULONG id;
+    std::vector<Item> items;
+    std::vector<std::pair<ULONG, char>> lists;  // a hidden text item and its separator
+  } templates[] = {
+      {IDD_UNITS,
+       {{IDC_UNITS_PRINTERS, kCombo}, {IDC_UNITS_PAGEHEIGHT, kStatic}, {IDC_UNITS_PAGEWIDTH, kStatic},
+        {IDC_UNITS_SIZEUNIT, kCombo}, {IDC_UNITS_YRES, kStatic}, {IDC_UNITS_XRES, kStatic},
+        {IDC_UNITS_RESUNIT, kCombo}, {IDC_UNITS_RESOLUTION, kStatic}, {IDC_UNITS_POSTSCRIPT, kStatic},
+        {IDC_UNITS_NOTPOSTSCRIPT, kStatic}, {IDC_OPTIONS, kButton}, {DID_OK, kButton}, {DID_CANCEL, kButton}},
+       {{IDC_UNITS_SIZENAMES, ';'}, {IDC_UNITS_RESNAMES, ';'}}},
+      {IDD_NEWIMAGE,
+       {{IDC_NEW_TYPE, kCombo}, {IDC_NEW_WIDTH_CM, kSpin}, {IDC_NEW_WIDTH_CM100, kSpin}, {IDC_NEW_WIDTH_IN, kSpin},
+        {IDC_NEW_WIDTH_IN100, kSpin}, {IDC_NEW_WIDTH_PX, kSpin}, {IDC_NEW_HEIGHT_CM, kSpin},
+        {IDC_NEW_HEIGHT_CM100, kSpin}, {IDC_NEW_HEIGHT_IN, kSpin}, {IDC_NEW_HEIGHT_IN100, kSpin},
+        {IDC_NEW_HEIGHT_PX, kSpin}, {IDC_NEW_PREVIEW, "OrvPrev"}, {IDC_OPTIONS, kButton}, {DID_OK, kButton}},
+       {{IDC_NEW_TYPENAMES, ','}}},
+      {IDD_RESOLUTION,
+       {{IDC_RES_PRESETS, kCombo}, {IDC_RES_LINK, kButton}, {IDC_RES_XDPI, kSpin}, {IDC_RES_XDPCM, kSpin},
+        {IDC_RES_YDPI, kSpin}, {IDC_RES_YDPCM, kSpin}, {DID_OK, kButton}},
+       {{IDC_RES_PRESETNAMES, ','}}},
+  };
+  for (const Template& t : templates) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, nls, t.id, nullptr);
+    ASSERT_NE(dlg, 0u) << t.id;
+    EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), t.id);
+    for (const Item& item : t.items) {
+      HWND h = WinWindowFromID(dlg, item.id);
+      char cls[32] = "";
+      WinQueryClassName(h, sizeof cls, cls);
+      EXPECT_STREQ(cls, item.cls) << t.id << " item " << item.id;
+    }
+    // The list texts: one entry for each choice the settings count (units 3 and 2, types 6, presets 5).
+    for (auto [id, sep] : t.lists) {
+      char text[256] = "";
+      WinQueryDlgItemText(dlg, id, sizeof text, text);
+      EXPECT_FALSE(WinIsWindowVisible(WinWindowFromID(dlg, id))) << id;
+      const auto parts = 1 + std::count(text, text + std::strlen(text), sep);
+      const long expected = id == IDC_UNITS_SIZENAMES ? 3 : id == IDC_UNITS_RESNAMES ? 2 : id == IDC_NEW_TYPENAMES ? 6 : 5;
+      EXPECT_EQ(parts, expected) << id << ": " << text;
+    }
+    WinDestroyWindow(dlg);
   }
 }
 
 TEST_F(NlsTest, HelpTableLeadsEveryItemToAPanelOfTheLibrary) {
-  std::vector<std::pair<ULONG, ULONG>> complaints;
-  g_complaints = &complaints;
-  ASSERT_TRUE(WinRegisterClass(hab, "NlsHelpClient", HelpClientProc, 0, 0));
-  HELPINIT hi{};
-  hi.cb = sizeof hi;
-  hi.phtHelpTable = reinterpret_cast<PHELPTABLE>(uintptr_t(0xFFFF0000u | ID_HELPTABLE));
-  hi.hmodHelpTableModule = nls;
-  const std::string library = BinFile("OrvOS.HLP");
-  hi.pszHelpLibraryName = const_cast<PSZ>(library.c_str());
-  HWND help = WinCreateHelpInstance(hab, &hi);
-  ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << hi.ulReturnCode;
+  ULONG rc = 0;
+  HWND help = nlstest::CreateProgramHelp(hab, nls, &rc);
+  ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << rc;
 
-  // Panels shown by their number: the keys help, every message box and the window list.
+  // Panels shown by their number: the keys help, every message box and the dialogs.
   std::vector<USHORT> panels(std::begin(kMessageBoxes), std::end(kMessageBoxes));
-  panels.insert(panels.end(), {IDH_KEYS, IDH_MAIN, IDH_TOOLS, IDH_PALETTE, IDH_WINDOWLIST});
+  panels.insert(panels.end(), {IDH_KEYS, IDH_MAIN, IDH_TOOLS, IDH_PALETTE, IDH_WINDOWLIST, IDH_UNITS, IDH_NEWIMAGE,
+                               IDH_RESOLUTION});
   for (USHORT id : panels)
     EXPECT_EQ(LONGFROMMR(WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID))), 0) << id;
 
@@ -314,26 +351,16 @@ TEST_F(NlsTest, HelpTableLeadsEveryItemToAPanelOfTheLibrary) {
                                                USHORT(IDM_WINDOWLIST), USHORT(IDM_ACQUIRE_LAST)});
   cases[1].items.insert(cases[1].items.end(), {USHORT(IDM_LAYOUT_ROW), USHORT(IDM_LAYOUT_COLUMN)});
   for (const Case& c : cases) {
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
-    HWND client = 0;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "NlsHelpClient", "", 0, 0, c.frameId, &client);
-    ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 10, 10, 300, 200, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE);
-    ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
-    for (USHORT id : c.items) {
-      complaints.clear();
-      WinSendMsg(client, WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-      EXPECT_TRUE(complaints.empty()) << "frame " << c.frameId << ", item " << id << ": no panel";
-    }
-    complaints.clear();
+    nlstest::HelpFrame frame(hab, help, c.frameId);
+    ASSERT_TRUE(frame.ok()) << c.frameId;
+    for (USHORT id : c.items)
+      EXPECT_TRUE(frame.MenuItemHelp(id)) << "frame " << c.frameId << ", item " << id << ": no panel";
+    nlstest::Complaints().clear();
     WinSendMsg(help, HM_KEYS_HELP, MPVOID, MPVOID);
     WinSendMsg(help, HM_DISPLAY_HELP, MPVOID, MPVOID);  // general help: the frame's own panel
-    EXPECT_TRUE(complaints.empty()) << "frame " << c.frameId;
-    WinAssociateHelpInstance(0, frame);
-    WinDestroyWindow(frame);
+    EXPECT_TRUE(nlstest::Complaints().empty()) << "frame " << c.frameId;
   }
   WinDestroyHelpInstance(help);
-  g_complaints = nullptr;
 }
 
 // The program's own resources, compiled into this test as into the program.

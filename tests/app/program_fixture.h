@@ -65,7 +65,6 @@ class ProgramTest : public ::testing::Test {
     std::snprintf(nlsPath, sizeof nlsPath, "%s/OrvOS.NLS", bin);
     ASSERT_EQ(DosLoadModule(nullptr, 0, nlsPath, &g_languageModule), 0u) << nlsPath;
     ASSERT_TRUE(WinRegisterClass(hab, "ProgTestDoc", DocProc, 0, 0));
-    pm::test::PressKey(VK_ENTER);  // the notice that no display module is bound
     const char* argv[] = {"OrvOS"};
     ASSERT_EQ(StartProgram(hab, FilterCommandLine(1, argv), nlsPath), 0);
     pm::test::RunUntilIdle();

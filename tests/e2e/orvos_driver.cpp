@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no language module %s\n", nlsPath);
     return 1;
   }
-  pm::test::PressKey(VK_ENTER);  // the notice that no display module was bound, while there is none
   if (StartProgram(hab, line, nlsPath) != 0) return 1;
   pm::test::RunUntilIdle();
   if (first) {

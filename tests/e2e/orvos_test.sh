@@ -126,7 +126,6 @@ shoot() { sleep 0.7; import -window "$wid" "$out/$1.png" || fail "no screenshot 
 
 start "$out/run1.log"
 shoot start
-xdotool key --window "$wid" Return  # the notice that no display module was bound, while there is none
 shoot ready
 right=0
 for m in $menus; do
@@ -156,7 +155,6 @@ wait_exit Alt+F4 30
 check_profile
 
 start "$out/run2.log"
-xdotool key --window "$wid" Return
 shoot restarted
 xdotool key --window "$wid" F3
 wait_exit F3 30

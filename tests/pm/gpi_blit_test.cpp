@@ -53,6 +53,55 @@ TEST_F(BlitTest, StretchPicksTheTruncatedSourcePel) {
   }
 }
 
+TEST_F(BlitTest, IntegerZoomsMatchThePelMappingAtEveryDepthInsideAClip) {
+  auto table = [](int i) { return uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 7 & 255); };
+  auto index = [](LONG x, LONG y) { return int((x * 7 + y * 13) & 255); };
+  struct Depths {
+    USHORT src, dst;
+  };
+  struct Ratio {
+    LONG num, den;
+  };
+  const LONG sw = 32, sh = 24;
+  for (Depths dp : {Depths{24, 24}, Depths{8, 24}, Depths{8, 8}})
+    for (Ratio r : {Ratio{2, 1}, Ratio{3, 1}, Ratio{4, 1}, Ratio{16, 1}, Ratio{1, 2}, Ratio{1, 4}}) {
+      SCOPED_TRACE(testing::Message() << dp.src << " to " << dp.dst << " bits at " << r.num << "/" << r.den);
+      MemPS src(hab, sw, sh, dp.src);
+      Info2 info(sw, sh, 8);
+      for (int i = 0; i < 256; ++i) info.Set(i, table(i));
+      std::vector<BYTE> rows(Stride(sw, 8) * size_t(sh));
+      for (LONG y = 0; y < sh; ++y)
+        for (LONG x = 0; x < sw; ++x) rows[size_t(y) * Stride(sw, 8) + size_t(x)] = BYTE(index(x, y));
+      if (dp.src == 8) ASSERT_EQ(GpiSetBitmapBits(src.hps, 0, sh, rows.data(), info.Ptr()), sh);
+      else FillUnique(src);
+      auto want = [&](LONG sx, LONG sy) { return dp.src == 8 ? table(index(sx, sy)) : Pel(sx, sy); };
+      const LONG tw = sw * r.num / r.den, th = sh * r.num / r.den;
+      MemPS dst(hab, tw + 2, th + 2, dp.dst);
+      if (dp.dst == 8) {
+        // The target's table is the source's, so every colour has its own index.
+        Info2 dinfo(tw + 2, th + 2, 8);
+        for (int i = 0; i < 256; ++i) dinfo.Set(i, table(i));
+        std::vector<BYTE> zero(Stride(tw + 2, 8) * size_t(th + 2));
+        ASSERT_EQ(GpiSetBitmapBits(dst.hps, 0, th + 2, zero.data(), dinfo.Ptr()), th + 2);
+      }
+      // The clip starts inside a zoomed pel, as an update rectangle may.
+      RECTL keep{4, 2, tw + 1, th};
+      HRGN clip = GpiCreateRegion(dst.hps, 1, &keep), old = 0;
+      GpiSetClipRegion(dst.hps, clip, &old);
+      POINTL pts[] = {{1, 1}, {tw, th}, {0, 0}, {sw, sh}};
+      ASSERT_EQ(GpiBitBlt(dst.hps, src.hps, 4, pts, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+      GpiSetClipRegion(dst.hps, 0, &old);
+      GpiDestroyRegion(dst.hps, old);
+      auto px = dst.Read();
+      int bad = 0;
+      for (LONG y = keep.yBottom; y < keep.yTop; ++y)
+        for (LONG x = keep.xLeft; x < keep.xRight; ++x)
+          if (dst.At(px, x, y) != want((x - 1) * sw / tw, (y - 1) * sh / th) && bad++ < 3)
+            ADD_FAILURE() << "at " << x << "," << y;
+      EXPECT_EQ(bad, 0);
+    }
+}
+
 TEST_F(BlitTest, IndexedSourcesThroughTheirTable) {
   Info2 info(6, 1, 8);
   for (int i = 0; i < 256; ++i) info.Set(i, uint32_t(255 - i) << 8);
@@ -132,6 +181,41 @@ TEST_F(BlitTest, OverlappingCopiesWithinOneSurface) {
   auto px = m.Read();
   for (LONG x = 1; x < 10; ++x) EXPECT_EQ(m.At(px, x, 1), Pel(x - 1, 1)) << x;
   EXPECT_EQ(m.At(px, 0, 1), Pel(0, 1));
+}
+
+TEST_F(BlitTest, ScrollsWithinOneBitmapInEveryDirectionInsideTheClip) {
+  const POINTL shifts[] = {{3, 0}, {-3, 0}, {0, 2}, {0, -2}, {2, -3}, {-5, 4}, {1, 1}, {-15, 0}};
+  for (USHORT bits : {USHORT(24), USHORT(8)}) {
+    for (const POINTL& d : shifts) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, by " << d.x << "," << d.y);
+      MemPS m(hab, 16, 12, bits);
+      Info2 info(m.cx, m.cy, bits);
+      std::vector<BYTE> rows(Stride(m.cx, bits) * size_t(m.cy));
+      for (LONG y = 0; y < m.cy; ++y)
+        for (LONG x = 0; x < m.cx; ++x) {
+          if (bits == 8) rows[size_t(y) * Stride(m.cx, 8) + size_t(x)] = BYTE(y * 16 + x);
+          else std::memcpy(&rows[size_t(y) * Stride(m.cx, 24) + size_t(x) * 3], &Pack24({Pel(x, y)}, 1, 1)[0], 3);
+        }
+      for (int i = 0; i < 256; ++i) info.Set(i, uint32_t(i) * 0x010305u);
+      ASSERT_EQ(GpiSetBitmapBits(m.hps, 0, m.cy, rows.data(), info.Ptr()), m.cy);
+      const auto before = m.Read();
+      // Pels of the left column stay: the clip leaves them out.
+      RECTL keep{1, 0, 16, 12};
+      HRGN clip = GpiCreateRegion(m.hps, 1, &keep), old = 0;
+      GpiSetClipRegion(m.hps, clip, &old);
+      POINTL pts[] = {{d.x, d.y}, {d.x + 15, d.y + 11}, {0, 0}};
+      GpiBitBlt(m.hps, m.hps, 3, pts, ROP_SRCCOPY, BBO_IGNORE);
+      GpiSetClipRegion(m.hps, 0, &old);
+      GpiDestroyRegion(m.hps, old);
+      const auto after = m.Read();
+      for (LONG y = 0; y < m.cy; ++y)
+        for (LONG x = 0; x < m.cx; ++x) {
+          const LONG sx = x - d.x, sy = y - d.y;
+          const bool moved = x >= 1 && sx >= 0 && sx < m.cx && sy >= 0 && sy < m.cy;
+          EXPECT_EQ(m.At(after, x, y), moved ? m.At(before, sx, sy) : m.At(before, x, y)) << x << "," << y;
+        }
+    }
+  }
 }
 
 TEST_F(BlitTest, WindowTargetsAreClippedToWhatIsVisible) {

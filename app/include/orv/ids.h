@@ -117,6 +117,7 @@
 /* Strings: status-line texts. */
 #define IDS_RECENT_HELP 170     /* help text of every recent-file item */
 #define IDS_WINDOW_HELP 820     /* help text of every document item of the Window menu */
+#define IDS_BUSY 9030
 #define IDS_READY 9031          /* also shown when a menu closes */
 #define IDS_DIALOG 9036         /* while a modal dialog is open */
 #define IDS_WINDOWLIST_TEXT 9105 /* text of the Window menu's window-list item */
@@ -153,6 +154,15 @@
 #define IDS_NOT_AVAILABLE 9404  /* a command whose part of the program is not built yet */
 #define IDS_PALETTE_LOADFAILED 9501
 #define IDS_PALETTE_SAVEFAILED 9502
+/* Shown for the documents of the display module. */
+#define IDS_NO_PRINTER 9500
+#define IDS_PRINT_NOTOPENED 9503
+#define IDS_PRINT_FAILED 9504
+#define IDS_PRINT_ERROR 9505
+#define IDS_HELP_ERROR 9520        /* %s = the help manager's name of its error */
+#define IDS_OP_FAILED 9550
+#define IDS_ASK_SAVE_UNTITLED 9600 /* Yes/No/Cancel; %s = the document's title */
+#define IDS_ASK_SAVE_MODIFIED 9601
 
 /* Dialogs and their items. */
 #define IDC_OK 1
@@ -162,6 +172,7 @@
 #define IDC_DEFAULT 1005
 #define IDC_PAGE_TAB 8     /* a notebook page's tab text */
 #define IDC_PAGE_STATUS 9  /* a notebook page's status text */
+#define IDC_LABEL 0xFFFF   /* labels and group boxes that no code asks for */
 
 #define IDD_WINDOWLIST 3
 #define IDC_WINDOWLIST 3
@@ -236,6 +247,10 @@
 #define IDC_NEW_HEIGHT_IN100 5311
 #define IDC_NEW_HEIGHT_PX 5312
 #define IDC_NEW_PREVIEW 5313
+#define IDC_NEW_SEPARATOR1 5314 /* the national decimal separator between whole and hundredths */
+#define IDC_NEW_SEPARATOR2 5315
+#define IDC_NEW_SEPARATOR3 5316
+#define IDC_NEW_SEPARATOR4 5317
 
 #define IDD_RESOLUTION 5400
 #define IDC_RES_PRESETS 5401
@@ -292,5 +307,9 @@
 #define IDH_TOOLS 1800
 #define IDH_PALETTE 19
 #define IDH_WINDOWLIST 3
+/* The units, new-image and resolution dialogs: a subtable and a panel each, of the dialog's id. */
+#define IDH_UNITS 5200
+#define IDH_NEWIMAGE 5300
+#define IDH_RESOLUTION 5400
 
 #endif

@@ -1,0 +1,8 @@
+// The worker's failure messages: boxes of the main program's language module.
+#pragma once
+
+#include "orv/ids.h"
+#include "pm/pm.h"
+
+// The box an operation's status shows, 0 for none (success or a cancel).
+USHORT OperationFailureMessage(int status);
