@@ -226,6 +226,28 @@ TEST_F(DocCommandsTest, SaveBeforeCloseQueuesAndClosesAfterTheSave) {
   EXPECT_EQ(FindActiveImageFrame(g_mainClient), untitled);
 }
 
+// With the display module bound beside the program: a file opens in a real document, whose image
+// Save As writes in another format and whose title then follows the saved file.
+TEST_F(DocCommandsTest, RealDocumentOpensAndSavesAs) {
+  if (!FirstModule(MODULE_KIND_DISPLAY)) GTEST_SKIP() << "no display module bound";
+  const std::string path = In("real.bmp"), saved = In("real.TIF");
+  WriteBitmap(path);
+  EXPECT_EQ(OpenImageFile(path.c_str(), 0, OPEN_ASK), DOC_OK);
+  HWND frame = NULLHANDLE;
+  PumpUntil([&] { return (frame = FrameWithTitle(g_mainClient, path.c_str())) != NULLHANDLE; });
+  frames.push_back(frame);
+  Play({When(IDD_SAVEAS, [&](HWND dlg) {
+    Select(dlg, IDC_SAVEAS_FORMATS, ItemWith(dlg, IDC_SAVEAS_FORMATS, "(TIF)"));
+    Select(dlg, IDC_SAVEAS_COMPRESSION, ItemWith(dlg, IDC_SAVEAS_COMPRESSION, String(IDS_COMPRESSION_LZW)));
+    WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), nullptr);
+  })});
+  EXPECT_EQ(SaveImage("", 0, 0, SAVE_NORMAL, 0), DOC_OK);
+  PumpUntil([&] { return Title(frame) == saved; });
+  std::ifstream in(saved, std::ios::binary);
+  EXPECT_EQ(in.get(), 'I');
+  EXPECT_EQ(in.get(), 'I');
+}
+
 // A child of the main client that belongs to a thread busy elsewhere (as the I/O worker's bar is
 // while the worker waits for its next batch): looking for a document by title never asks it.
 TEST_F(DocCommandsTest, LookingForADocumentLeavesOtherThreadsWindowsAlone) {
