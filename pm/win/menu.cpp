@@ -204,7 +204,8 @@ void DrawEntry(HWND menu, MenuData& md, size_t index, HPS hps, USHORT oldAttr, b
     }
     return;
   }
-  LONG ink = disabled ? SYSCLR_MENUDISABLEDTEXT : hilite ? SYSCLR_MENUHILITE : SYSCLR_MENUTEXT;
+  // Disabled text is the highlight's own grey: on the highlight it takes the menu's lighter grey.
+  LONG ink = disabled ? (hilite ? SYSCLR_MENU : SYSCLR_MENUDISABLEDTEXT) : hilite ? SYSCLR_MENUHILITE : SYSCLR_MENUTEXT;
   if ((e.style & MIS_BITMAP) && e.hItem) {
     SIZEL pic = PictureSize(e);
     DrawPicture(hps, e, r.xLeft + (IsVertical(md) ? kCheck : 2), (r.yBottom + r.yTop - pic.cy) / 2);

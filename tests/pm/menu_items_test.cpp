@@ -427,4 +427,30 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   WinDestroyWindow(f);
 }
 
+// A disabled item under the highlight keeps its text legible: its ink differs from the highlight.
+TEST_F(MenuTest, HighlightedDisabledItemShowsItsText) {
+  Rec& client = NewRec("client");
+  HWND bar;
+  HWND f = FrameWithBar(client, &bar);
+  HWND clientHwnd = WinWindowFromID(f, FID_CLIENT);
+  MenuTpl tpl{{Text(601, "~Undo", MIA_DISABLED), Text(602, "~Copy")}};
+  auto bytes = tpl.Bytes();
+  HWND popup = WinCreateMenu(HWND_OBJECT, bytes.data());
+  WinPopupMenu(HWND_DESKTOP, clientHwnd, popup, 100, 100, 0, PU_KEYBOARD);
+  WinSendMsg(popup, MM_SETITEMATTR, MPFROM2SHORT(601, FALSE), MPFROM2SHORT(MIA_HILITED, MIA_HILITED));
+  pm::test::RunUntilIdle();
+  RECTL r{};
+  WinSendMsg(popup, MM_QUERYITEMRECT, MPFROM2SHORT(601, FALSE), &r);
+  const POINTL lo = ScreenPoint(popup, r.xLeft, r.yBottom), hi = ScreenPoint(popup, r.xRight, r.yTop);
+  const uint32_t background = pm::test::ReadPixel(lo.x + 1, lo.y + 1);
+  int ink = 0;
+  for (LONG y = lo.y; y < hi.y; ++y)
+    for (LONG x = lo.x; x < hi.x; ++x) ink += pm::test::ReadPixel(x, y) != background;
+  EXPECT_GT(ink, 20);
+  pm::test::PressKey(VK_ESC);
+  pm::test::RunUntilIdle();
+  WinDestroyWindow(popup);
+  WinDestroyWindow(f);
+}
+
 }  // namespace
