@@ -14,6 +14,16 @@ IoQueue& TheIoQueue() {
   return queue;
 }
 
+void ReleaseIoImage(IoRequest& r) {
+  if (r.ownsImage && r.image) TovDeleteImage(r.image);
+  r.image = nullptr;
+  r.ownsImage = false;
+}
+
+void DiscardIoEntries(IoQueue& q) {
+  for (uint16_t i = 0; i < q.count; ++i) ReleaseIoImage(q.entries[i]);
+}
+
 namespace {
 
 // The user hears of every request that was not taken (same notice as a failed request).
@@ -25,6 +35,7 @@ void Refuse(uint32_t op, const char* path) {
 // Reset the event, empty the queue and take the exit flag, under the lock. A stop keeps the
 // event posted, so the worker's next wait returns at once and it ends.
 void CloseBatch(IoQueue& q, bool* exitAfter) {
+  DiscardIoEntries(q);
   q.posted = q.stop;
   q.count = 0;
   *exitAfter = !q.stop && g_exitAfterIo != 0;
@@ -93,10 +104,23 @@ ULONG QueueIoSave(const char* path, uint16_t formatId, TovImage* image, HWND fra
   IoRequest r{};
   r.op = IO_SAVE;
   r.formatId = formatId;
-  r.image = image;
   r.frame = frame;
   r.closeAfter = closeAfter;
-  return QueuePath(&r, path);
+  if (!image || TovCopyImage(image, &r.image) != 0) {
+    WinSendMsg(g_mainClient, XMM_MESSAGEBOX, MPFROM2SHORT(IoStatusMessage(TOV_ERR_NOMEMORY, IO_SAVE), 0),
+               MPFROMP(const_cast<char*>(path ? path : "")));
+    return 0;
+  }
+  r.ownsImage = true;
+  // The copy is the image alone: what the save is to write travels in these attributes.
+  for (int code : {TOV_ATTR_FORMAT, TOV_ATTR_COMPRESSION, TOV_ATTR_SAVEOPTION}) {
+    int32_t value = 0;
+    TovQueryAttr(image, code, &value);
+    TovSetAttr(r.image, code, value);
+  }
+  const ULONG queued = QueuePath(&r, path);
+  if (!queued) ReleaseIoImage(r);
+  return queued;
 }
 
 ULONG IoExitAfterBatch() {
@@ -131,6 +155,7 @@ void StopIoWorker() {
   }
   q.worker.join();
   std::lock_guard lk(q.lock);
+  DiscardIoEntries(q);
   q.stop = false;
   q.ended = false;
   q.count = 0;

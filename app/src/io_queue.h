@@ -30,6 +30,11 @@ struct IoQueue {
 
 IoQueue& TheIoQueue();
 
+// Deletes a request's own image copy, once; the entries of a batch that is dropped or ended
+// unrun (under the lock, or by their owner).
+void ReleaseIoImage(IoRequest& r);
+void DiscardIoEntries(IoQueue& q);
+
 // Worker side. Blocks until a batch is posted; false when the worker is to end instead.
 bool IoWaitForBatch(IoQueue& q);
 // True when entry i belongs to the batch. Otherwise the batch is closed in the same locked step

@@ -57,6 +57,7 @@ bool RunBatch(IoQueue& q, TovProgress& progress) {
     TovImage* image = nullptr;
     const int status = r.op == IO_SAVE ? SaveImageFile(&progress, r.image, r.path)
                                        : OrvLoadImage(&progress, &image, r.path, &r.formatId);
+    ReleaseIoImage(r);
     if (status == TOV_ERR_CANCELLED) {
       // A cancelled save has already removed its temporary file; the target is untouched.
       if (image) TovDeleteImage(image);

@@ -122,6 +122,25 @@ TEST_F(IoWorker, ASaveRetitlesMarksAndClosesTheDocument) {
   TovDeleteImage(image);
 }
 
+// A document's save waits on its own copy: the document may change or close its image at once
+// (the image here is deleted before the worker runs; the sanitizers see any late read), and
+// every copy is released, also the ones of a batch stopped before they ran.
+TEST_F(IoWorker, ASaveWritesItsOwnCopyOfTheDocumentsImage) {
+  const std::string target = (dir / "copy.pnm").string();
+  HWND frame = NewDocument();
+  TovImage* image = NewImage(20, 10, 24, TOV_MODEL_TRUECOLOR, FORMAT_PNM);
+  ASSERT_EQ(QueueIoSave(target.c_str(), FORMAT_PNM, image, frame, 0), 1u);
+  TovDeleteImage(image);
+  PumpUntilIdle();
+  EXPECT_EQ(ReadBytes(target).substr(0, 2), "P6");
+  EXPECT_EQ(docLog, (std::vector<std::string>{"state " + std::to_string(DOCSTATE_SAVED)}));
+  TovImage* big = NewImage(2000, 2000, 24, TOV_MODEL_TRUECOLOR, FORMAT_PNM);
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(QueueIoSave((dir / ("many" + std::to_string(i) + ".pnm")).string().c_str(), FORMAT_PNM, big, frame, 0), 1u);
+  TovDeleteImage(big);
+  StopIoWorker();
+}
+
 // A save through a symbolic link writes the linked file, as writing the path in place would: the
 // link is not replaced by a file.
 TEST_F(IoWorker, ASaveThroughALinkKeepsTheLink) {

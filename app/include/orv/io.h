@@ -28,9 +28,12 @@ struct IoRequest {
   // Load: 0 = recognise by probing; the worker writes the loading module's id back.
   // Save: the image's format id when the request was made.
   uint16_t formatId;
-  TovImage* image;     // IO_SAVE: owned by its document window
+  TovImage* image;     // IO_SAVE: the image to write
   HWND frame;          // IO_SAVE: the document frame
   uint32_t closeAfter; // IO_SAVE: 1 = close the document after a successful save
+  // IO_SAVE: the image is the request's own copy, deleted once the request is done or dropped;
+  // otherwise it stays its document window's.
+  bool ownsImage;
 };
 
 // Main thread. Copies the request (the caller's record may be reused at once) and starts the
@@ -41,7 +44,8 @@ ULONG QueueIoRequest(const IoRequest* request);
 // Main thread: a load request for a path (format id 0 = probe); refused like QueueIoRequest, and
 // also when the path is too long for a request.
 ULONG QueueIoLoad(const char* path, uint16_t formatId);
-// Main thread: a save request of a document's image, refused likewise.
+// Main thread: a save request of a copy of a document's image, refused likewise (also when the
+// copy cannot be made): the document may change or close its image while the save waits.
 ULONG QueueIoSave(const char* path, uint16_t formatId, TovImage* image, HWND frame, uint32_t closeAfter);
 
 // Main thread, for Exit: under the queue lock, when requests are queued the exit-after-I/O flag
