@@ -1,0 +1,308 @@
+// The steps of documents_test.sh in-process on the headless screen (PM_SCREEN, 24 or 8 bits),
+// given as the layer's test input: files opened through File / Open, the view checked on the
+// framebuffer at 100 %, 400 % (and scrolled to its bottom-right corner by keyboard) and 25 %
+// chosen in the document's system submenu, Save As in the formats the screen's picture allows,
+// the saved files opened again and compared, a mirrored document closed answering No, then
+// Cancel. Each check waits (in real time, with generous bounds) until the screen shows what it
+// should, and leaves its screenshot in DIR.
+//   documents_driver ORVOS DIR BITS     DIR holds the fixtures (doc_tool fixtures)
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "doc_checks.h"
+#include "doc_menu.h"
+#include "driver_lib.h"
+#include "orv/ids.h"
+#include "orvdisp/ids.h"
+#include "pm/pmframe.h"
+
+using namespace doc_e2e;
+
+namespace {
+
+std::string out;
+HMODULE docNls = 0;
+constexpr auto kPatience = std::chrono::seconds(60);
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::printf("FAIL: %s\n", what.c_str());
+  std::fflush(stdout);
+  pm::test::WriteScreenshot(out + "/failed.ppm");
+  std::_Exit(1);
+}
+
+void Step(const std::string& what) {
+  std::printf("step: %s\n", what.c_str());
+  std::fflush(stdout);
+}
+
+Picture Screen() {
+  return Picture{pm::test::ScreenWidth(), pm::test::ScreenHeight(), pm::test::ReadScreen()};
+}
+
+// Runs the program until the screen shows the picture's view as asked.
+void ExpectView(const std::string& name, const Picture& picture, const char* zoom, Expect expect, int exactRank = 0) {
+  ViewCheck check;
+  ParseZoom(zoom, &check);
+  check.exactRank = exactRank;
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  std::string problem;
+  for (;;) {
+    pm::test::RunUntilIdle();
+    const Picture shot = Screen();
+    const ViewFound found = FindView(shot, picture, check);
+    problem = Judge(found, picture, check, expect);
+    if (problem.empty()) {
+      std::printf("%s: %s\n", name.c_str(), found.Describe().c_str());
+      WritePpm(shot, out + "/" + name + ".ppm");
+      return;
+    }
+    if (std::chrono::steady_clock::now() > until) Fail(name + ": " + found.Describe() + ": " + problem);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void ExpectGone(const std::string& name, const Picture& picture) {
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    pm::test::RunUntilIdle();
+    if (!FindView(Screen(), picture, ViewCheck{}).found) {
+      pm::test::WriteScreenshot(out + "/" + name + ".ppm");
+      return;
+    }
+    if (std::chrono::steady_clock::now() > until) Fail(name + ": the document is still shown");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void ExpectFile(const std::string& path) {
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  struct stat st{};
+  while (stat(path.c_str(), &st) != 0) {
+    if (std::chrono::steady_clock::now() > until) Fail("no file " + path + " was written");
+    pm::test::RunUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pm::test::RunUntilIdle();
+}
+
+std::string Keys(HMODULE nls, ULONG menu, const std::vector<USHORT>& path) {
+  const std::string keys = MenuKeys(nls, menu, path);
+  if (keys.size() != path.size() || keys.find('\0') != std::string::npos) Fail("a menu item has no mnemonic key");
+  return keys;
+}
+
+// A command of the main menu bar: Alt with the bar item's key, then the item's. Not run: what
+// follows may be the keys of a dialog the command opens.
+void MainMenu(USHORT bar, USHORT item) {
+  const std::string k = Keys(g_languageModule, ID_MAINFRAME, {bar, item});
+  driver::Chord(VK_ALT, 0, k[0], false);
+  pm::test::PressKey(0, k[1]);
+}
+
+// The active document's frame: the top document frame among the main client's children.
+HWND DocumentFrame() {
+  for (HWND h = WinQueryWindow(g_mainClient, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+    if (WinQueryWindowUShort(h, QWS_ID) == ID_DOCFRAME) return h;
+  Fail("no document frame");
+}
+
+// A command of the document's system submenu: a click on the frame's system-menu icon, then the
+// keys of the submenu and its item.
+void DocumentMenu(USHORT submenu, USHORT item) {
+  const HWND icon = WinWindowFromID(DocumentFrame(), FID_SYSMENU);
+  RECTL r{};
+  WinQueryWindowRect(icon, &r);
+  WinMapWindowPoints(icon, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  pm::test::Click((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+  pm::test::RunUntilIdle();
+  const std::string k = Keys(docNls, ID_DOCUMENT, {SC_SYSMENU, submenu, item}).substr(1);
+  pm::test::PressKey(0, k[0]);
+  pm::test::PressKey(0, k[1]);
+  pm::test::RunUntilIdle();
+}
+
+// File / Open, the whole file name typed over what the field holds, Enter.
+void Open(const std::string& path) {
+  Step("open " + path);
+  MainMenu(IDM_FILE, IDM_OPEN);
+  pm::test::PressKey(VK_END);
+  driver::Chord(VK_SHIFT, VK_HOME, 0, false);
+  pm::test::TypeText(path.c_str());
+  pm::test::PressKey(VK_ENTER);
+  pm::test::RunUntilIdle();
+}
+
+// File / Save As: the format chosen in its list by a letter (or End for the last one), the
+// compression by a letter (0: the preselected one), Enter. The file name keeps the document's
+// and takes the format's extension.
+void SaveAs(char format, char compression) {
+  Step(std::string("save as ") + format);
+  MainMenu(IDM_FILE, IDM_SAVEAS);
+  // Alt with the labels' keys gives the two lists the focus.
+  driver::Chord(VK_ALT, 0, 'f', false);
+  if (format == '$') pm::test::PressKey(VK_END);
+  else pm::test::PressKey(0, format);
+  if (compression) {
+    driver::Chord(VK_ALT, 0, 'c', false);
+    pm::test::PressKey(0, compression);
+  }
+  pm::test::PressKey(VK_ENTER);
+  pm::test::RunUntilIdle();
+}
+
+void Close(const char* answer) {
+  Step(std::string("close") + (answer ? std::string(", answering ") + answer : ""));
+  MainMenu(IDM_FILE, IDM_CLOSE);
+  if (answer && std::string(answer) == "No") {
+    pm::test::PressKey(VK_TAB);  // from Yes to No
+    pm::test::PressKey(VK_ENTER);
+  } else if (answer) {
+    pm::test::PressKey(VK_ESC);
+  }
+  pm::test::RunUntilIdle();
+}
+
+Picture Load(const std::string& path) {
+  Picture p;
+  if (!LoadPicture(path, &p)) Fail("cannot read " + path);
+  return p;
+}
+
+Expect Visible(bool topLeft, bool bottomRight, int minWidth, int minHeight) {
+  Expect e;
+  e.topLeft = topLeft, e.bottomRight = bottomRight, e.minWidth = minWidth, e.minHeight = minHeight;
+  return e;
+}
+Expect Full() {
+  Expect e;
+  e.full = true;
+  return e;
+}
+
+// Open, the three zooms and the corner, on the document of the picture at path.
+void ViewSteps(const std::string& path, const Picture& picture) {
+  Open(path);
+  // At 100 % the frame fits the view; at least all but a last column and row show.
+  ExpectView("open", picture, "1", Visible(true, false, picture.width - 1, picture.height - 1));
+  Step("zoom 400 %");
+  DocumentMenu(IDM_DOC_VIEW, IDM_ZOOM_400);
+  ExpectView("zoom400", picture, "4", Visible(true, false, 64, 40));
+  Step("scroll to the bottom-right corner");
+  driver::Key(VK_END);
+  driver::Chord(VK_CTRL, VK_END);
+  ExpectView("zoom400-corner", picture, "4", Visible(false, true, 64, 40));
+  Step("zoom 25 %");
+  DocumentMenu(IDM_DOC_VIEW, IDM_ZOOM_25);
+  ExpectView("zoom25", picture, "1/4", Full());
+  Step("zoom 100 %");
+  DocumentMenu(IDM_DOC_VIEW, IDM_ZOOM_100);
+  ExpectView("zoom100", picture, "1", Visible(true, false, picture.width - 1, picture.height - 1));
+}
+
+// The saved file opened again shows the picture (exactly, or as the file decodes with a bound).
+void Reopen(const std::string& name, const std::string& path, const Picture& picture, double minPsnr = 0) {
+  const Picture saved = Load(path);
+  if (minPsnr > 0) {
+    const double psnr = Psnr(picture, saved);
+    std::printf("%s: PSNR %.1f dB\n", path.c_str(), psnr);
+    if (psnr < minPsnr) Fail(path + " is too far from the picture");
+  } else if (saved.px != picture.px) {
+    Fail(path + " does not hold the picture's pixels");
+  }
+  Open(path);
+  ExpectView(name, saved, "1", Visible(true, false, picture.width - 1, picture.height - 1));
+  Close(nullptr);
+  ExpectGone(name + "-closed", saved);
+}
+
+// A mirrored document closed with No (the file stays as it was), then with Cancel (it stays
+// open); left open.
+void CloseSteps(const std::string& path, const Picture& picture) {
+  const Picture mirrored = Mirrored(picture);
+  Open(path);
+  ExpectView("modify-open", picture, "1", Visible(true, false, 2, 2));
+  Step("mirror");
+  DocumentMenu(IDM_DOC_IMAGE, IDM_MIRROR);
+  ExpectView("mirrored", mirrored, "1", Visible(false, false, picture.width - 1, picture.height - 1));
+  Close("No");
+  ExpectGone("closed-no", mirrored);
+  if (Load(path).px != picture.px) Fail(path + " changed although the close answered No");
+  Open(path);
+  ExpectView("reopened", picture, "1", Visible(true, false, 2, 2));
+  DocumentMenu(IDM_DOC_IMAGE, IDM_MIRROR);
+  ExpectView("mirrored-again", mirrored, "1", Visible(false, false, picture.width - 1, picture.height - 1));
+  Close("Cancel");
+  ExpectView("kept", mirrored, "1", Visible(false, false, picture.width - 1, picture.height - 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: documents_driver ORVOS DIR BITS\n");
+    return 2;
+  }
+  out = argv[2];
+  const bool palette = std::atoi(argv[3]) == 8;
+  driver::Session session;
+  if (!driver::StartOrvOS(argv[1], false, false, &session)) return 1;
+  std::string nls = std::string(argv[1]);
+  nls = nls.substr(0, nls.find_last_of('/') + 1) + "OrvXDisp.NLS";
+  if (DosLoadModule(nullptr, 0, nls.c_str(), &docNls)) Fail("no display language module " + nls);
+  if (!BindFormats(std::string(argv[1]).substr(0, std::string(argv[1]).find_last_of('/')))) Fail("no format modules");
+
+  if (!palette) {
+    const std::string file = out + "/pattern";
+    const Picture picture = PatternPicture();
+    ViewSteps(file + ".bmp", picture);
+    SaveAs('$', 'l');
+    ExpectFile(file + ".TIF");
+    SaveAs('j', 0);
+    ExpectFile(file + ".JPG");
+    Close(nullptr);
+    ExpectGone("closed", picture);
+    Reopen("reopen-tif", file + ".TIF", picture);
+    Reopen("reopen-jpg", file + ".JPG", picture, 30);
+    const std::string gif = out + "/colors200";
+    Open(gif + ".gif");
+    ExpectView("gif-open", Palette200Picture(), "1", Visible(true, false, 2, 2));
+    SaveAs('g', 0);
+    ExpectFile(gif + ".GIF");
+    Close(nullptr);
+    ExpectGone("gif-closed", Palette200Picture());
+    Reopen("reopen-gif", gif + ".GIF", Palette200Picture());
+    CloseSteps(file + ".bmp", picture);
+  } else {
+    const std::string file = out + "/colors200";
+    const Picture picture = Palette200Picture();
+    ViewSteps(file + ".gif", picture);
+    SaveAs('$', 'l');
+    ExpectFile(file + ".TIF");
+    SaveAs('g', 0);
+    ExpectFile(file + ".GIF");
+    Close(nullptr);
+    ExpectGone("closed", picture);
+    Reopen("reopen-tif", file + ".TIF", picture);
+    Reopen("reopen-gif", file + ".GIF", picture);
+    // More colours than the palette manager has free slots: the most used exact, the rest near.
+    Open(out + "/colors256.gif");
+    ExpectView("colors256", Palette256Picture(), "1", Visible(true, false, 2, 2), 240);
+    Close(nullptr);
+    ExpectGone("colors256-closed", Palette256Picture());
+    CloseSteps(file + ".gif", picture);
+  }
+  Step("exit, answering No for the mirrored document");
+  pm::test::PressKey(VK_F3);
+  pm::test::PressKey(VK_TAB);
+  pm::test::PressKey(VK_ENTER);
+  driver::RunToEnd(session);
+  return 0;
+}
