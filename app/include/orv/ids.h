@@ -117,6 +117,7 @@
 /* Strings: status-line texts. */
 #define IDS_RECENT_HELP 170     /* help text of every recent-file item */
 #define IDS_WINDOW_HELP 820     /* help text of every document item of the Window menu */
+#define IDS_BUSY 9030
 #define IDS_READY 9031          /* also shown when a menu closes */
 #define IDS_DIALOG 9036         /* while a modal dialog is open */
 #define IDS_WINDOWLIST_TEXT 9105 /* text of the Window menu's window-list item */
@@ -153,6 +154,15 @@
 #define IDS_NOT_AVAILABLE 9404  /* a command whose part of the program is not built yet */
 #define IDS_PALETTE_LOADFAILED 9501
 #define IDS_PALETTE_SAVEFAILED 9502
+/* Shown for the documents of the display module. */
+#define IDS_NO_PRINTER 9500
+#define IDS_PRINT_NOTOPENED 9503
+#define IDS_PRINT_FAILED 9504
+#define IDS_PRINT_ERROR 9505
+#define IDS_HELP_ERROR 9520        /* %s = the help manager's name of its error */
+#define IDS_OP_FAILED 9550
+#define IDS_ASK_SAVE_UNTITLED 9600 /* Yes/No/Cancel; %s = the document's title */
+#define IDS_ASK_SAVE_MODIFIED 9601
 
 /* Dialogs and their items. */
 #define IDC_OK 1

@@ -108,6 +108,8 @@ struct DocumentState {
   ULONG dynPalette = 0;
   ULONG askUntitled = 1;
   ULONG askModified = 1;
+  // Set while the window waits for its cancelled worker: a result sent meanwhile is deleted.
+  ULONG discardResult = 0;
 };
 
 BOOL RegisterDocumentClass(HAB hab);

@@ -1,0 +1,120 @@
+// Scrolling the view inside the document window: centred along an axis where it is smaller than
+// the window, otherwise placed by the scroll positions, which start at its top left. The view's
+// place is the record of the positions; a scroll bar holds 16-bit values, so along an axis longer
+// than that its values are the positions divided by a step.
+#include <algorithm>
+
+#include "document_internal.h"
+#include "orvdisp/view.h"
+#include "pm/pmframe.h"
+
+namespace orvdoc {
+namespace {
+
+constexpr LONG kLine = 8;
+constexpr LONG kBarMax = 32767;
+
+struct Geometry {
+  SWP view{};
+  LONG cx = 0, cy = 0;  // the document window's size
+};
+
+Geometry Measure(HWND hwnd) {
+  Geometry g;
+  WinQueryWindowPos(View(hwnd), &g.view);
+  RECTL r{};
+  WinQueryWindowRect(hwnd, &r);
+  g.cx = r.xRight - r.xLeft;
+  g.cy = r.yTop - r.yBottom;
+  return g;
+}
+
+// Positions per scroll bar unit along an axis of that many positions.
+LONG Step(LONG extent) { return extent > kBarMax ? (extent + kBarMax - 1) / kBarMax : 1; }
+
+LONG CurrentH(const Geometry& g) { return g.view.cx > g.cx ? -g.view.x : 0; }
+LONG CurrentV(const Geometry& g) { return g.view.cy > g.cy ? g.view.y + g.view.cy - g.cy : 0; }
+
+void SetBar(HWND bar, LONG pos, LONG last) {
+  const LONG step = Step(std::max(last, pos));
+  WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(USHORT(pos / step)), MPFROM2SHORT(0, SHORT(last / step)));
+}
+
+// Clamps the positions, places the view and sets the scroll bars.
+void Apply(HWND hwnd, const Geometry& g, LONG h, LONG v) {
+  const LONG lastH = g.view.cx - g.cx, lastV = g.view.cy - g.cy;
+  h = std::min(std::max<LONG>(h, 0), lastH);
+  v = std::min(std::max<LONG>(v, 0), lastV);
+  const LONG x = g.view.cx < g.cx ? (g.cx - g.view.cx) / 2 : -h;
+  const LONG y = g.view.cy < g.cy ? (g.cy - g.view.cy) / 2 : v - lastV;
+  if (x != g.view.x || y != g.view.y) WinSetWindowPos(View(hwnd), NULLHANDLE, x, y, 0, 0, SWP_MOVE);
+  const HWND frame = Frame(hwnd);
+  SetBar(WinWindowFromID(frame, FID_HORZSCROLL), h, lastH);
+  SetBar(WinWindowFromID(frame, FID_VERTSCROLL), v, lastV);
+}
+
+LONG Moved(LONG pos, USHORT command, USHORT value, LONG page, LONG last) {
+  switch (command) {
+    case SB_LINEUP: return pos - kLine;
+    case SB_LINEDOWN: return pos + kLine;
+    case SB_PAGEUP: return pos - page;
+    case SB_PAGEDOWN: return pos + page;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: return LONG(value) * Step(last);
+    default: return pos;
+  }
+}
+
+}  // namespace
+
+void ScrollBy(HWND hwnd, bool vertical, USHORT command, USHORT value) {
+  const Geometry g = Measure(hwnd);
+  LONG h = CurrentH(g), v = CurrentV(g);
+  if (vertical) v = Moved(v, command, value, g.cy, g.view.cy - g.cy);
+  else h = Moved(h, command, value, g.cx, g.view.cx - g.cx);
+  Apply(hwnd, g, h, v);
+}
+
+void ScrollDelta(HWND hwnd, LONG dx, LONG dy) {
+  const Geometry g = Measure(hwnd);
+  Apply(hwnd, g, CurrentH(g) + dx, CurrentV(g) + dy);
+}
+
+void Resized(HWND hwnd) {
+  const Geometry g = Measure(hwnd);
+  const HWND frame = Frame(hwnd);
+  const LONG sx = Step(std::max(g.view.cx, g.cx)), sy = Step(std::max(g.view.cy, g.cy));
+  WinSendMsg(WinWindowFromID(frame, FID_HORZSCROLL), SBM_SETTHUMBSIZE, MPFROM2SHORT(g.cx / sx, g.view.cx / sx), nullptr);
+  WinSendMsg(WinWindowFromID(frame, FID_VERTSCROLL), SBM_SETTHUMBSIZE, MPFROM2SHORT(g.cy / sy, g.view.cy / sy), nullptr);
+  WinSendMsg(hwnd, XMM_SCROLL, MPFROMSHORT(0), MPFROMSHORT(0));
+}
+
+MRESULT Key(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  const USHORT fs = SHORT1FROMMP(mp1);
+  if (fs & KC_KEYUP) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+  if (!(fs & KC_VIRTUALKEY)) {
+    if (fs & KC_CHAR) return WinSendMsg(View(hwnd), WM_CHAR, mp1, mp2);
+    return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+  }
+  const bool ctrl = fs & KC_CTRL;
+  struct Scroll {
+    bool vertical;
+    USHORT command, value;
+  };
+  Scroll s{};
+  switch (SHORT2FROMMP(mp2)) {
+    case VK_UP: s = {true, SB_LINEUP, 0}; break;
+    case VK_DOWN: s = {true, SB_LINEDOWN, 0}; break;
+    case VK_LEFT: s = {false, SB_LINELEFT, 0}; break;
+    case VK_RIGHT: s = {false, SB_LINERIGHT, 0}; break;
+    case VK_PAGEUP: s = {!ctrl, SB_PAGEUP, 0}; break;
+    case VK_PAGEDOWN: s = {!ctrl, SB_PAGEDOWN, 0}; break;
+    case VK_HOME: s = {ctrl, SB_SLIDERPOSITION, 0}; break;
+    case VK_END: s = {ctrl, SB_SLIDERPOSITION, USHORT(kBarMax)}; break;
+    default: return MRFROMLONG(1);
+  }
+  WinSendMsg(hwnd, s.vertical ? WM_VSCROLL : WM_HSCROLL, nullptr, MPFROM2SHORT(s.value, s.command));
+  return MRFROMLONG(1);
+}
+
+}  // namespace orvdoc
