@@ -15,6 +15,7 @@
 #include "orvdisp/ids.h"
 #include "pm/pm.h"
 #include "pm/pmframe.h"
+#include "pm/pmhelp.h"
 #include "pm/pmtest.h"
 
 namespace {
@@ -247,6 +248,49 @@ TEST_F(DisplayNlsTest, StringsTheDocumentReadsExistAndFitTheirBuffers) {
   EXPECT_NE(std::string(title).find("65535"), std::string::npos) << title;
 }
 
+// The frame icons and the tools' pointers: each loads, and its hot spot lies on the picture, where
+// the tool acts, not on a transparent pixel.
+TEST_F(DisplayNlsTest, PointersLoadWithTheirHotSpotOnThePicture) {
+  std::vector<USHORT> ids = {IDP_FRAME_BW, IDP_FRAME_GRAY, IDP_FRAME_PALETTE, IDP_FRAME_TRUECOLOR};
+  for (USHORT id = IDM_TOOL_AIRBRUSH; id <= IDM_TOOL_ZOOM; ++id) ids.push_back(id);
+  for (USHORT id : ids) {
+    HPOINTER p = WinLoadPointer(HWND_DESKTOP, nls, id);
+    ASSERT_NE(p, 0u) << "pointer " << id;
+    POINTERINFO info{};
+    ASSERT_TRUE(WinQueryPointerInfo(p, &info)) << id;
+    BITMAPINFOHEADER2 hdr{};
+    hdr.cbFix = sizeof hdr;
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(info.hbmPointer, &hdr)) << id;
+    const LONG cx = LONG(hdr.cx), cy = LONG(hdr.cy) / 2;  // the AND mask over the XOR mask
+    EXPECT_EQ(cx, 32) << id;
+    EXPECT_EQ(cy, 32) << id;
+    ASSERT_TRUE(info.xHotspot >= 0 && info.xHotspot < cx && info.yHotspot >= 0 && info.yHotspot < cy)
+        << id << " hot spot " << info.xHotspot << "," << info.yHotspot;
+    // The AND mask's bit at the hot spot (rows from the bottom, the AND half on top) is 0 where
+    // the pointer is drawn.
+    const LONG stride = ((cx + 31) / 32) * 4;
+    std::vector<BYTE> bits(size_t(stride) * size_t(cy) * 2);
+    std::vector<char> infoBytes(sizeof(BITMAPINFOHEADER2) + 2 * sizeof(RGB2));
+    auto* bmi = reinterpret_cast<PBITMAPINFO2>(infoBytes.data());
+    bmi->cbFix = sizeof(BITMAPINFOHEADER2);
+    bmi->cx = ULONG(cx);
+    bmi->cy = ULONG(cy * 2);
+    bmi->cPlanes = 1;
+    bmi->cBitCount = 1;
+    HDC dc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL none{0, 0};
+    HPS mem = GpiCreatePS(0, dc, &none, PU_PELS | GPIA_ASSOC);
+    GpiSetBitmap(mem, info.hbmPointer);
+    ASSERT_EQ(GpiQueryBitmapBits(mem, 0, cy * 2, bits.data(), bmi), cy * 2) << id;
+    GpiSetBitmap(mem, 0);
+    GpiDestroyPS(mem);
+    DevCloseDC(dc);
+    const size_t at = size_t(cy + info.yHotspot) * size_t(stride) + size_t(info.xHotspot / 8);
+    EXPECT_FALSE(bits[at] & (0x80 >> (info.xHotspot % 8))) << "pointer " << id << ": its hot spot is transparent";
+    WinDestroyPointer(p);
+  }
+}
+
 // The document's messages come from the program's module, as the main window shows them.
 TEST_F(DisplayNlsTest, MessagesShownThroughTheMainWindowExistAndTakeOnlyTheirArgument) {
   struct Case {
@@ -268,6 +312,60 @@ TEST_F(DisplayNlsTest, MessagesShownThroughTheMainWindowExistAndTakeOnlyTheirArg
       EXPECT_EQ(s.find('%', first + 1), std::string::npos) << s;
     }
   }
+}
+
+// The help manager's complaints to the application.
+std::vector<std::pair<ULONG, ULONG>>* g_complaints = nullptr;
+MRESULT EXPENTRY HelpClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case HM_ERROR:
+    case HM_EXT_HELP_UNDEFINED: g_complaints->emplace_back(msg, LONGFROMMP(mp1)); return nullptr;
+    case HM_HELPSUBITEM_NOT_FOUND: g_complaints->emplace_back(msg, SHORT2FROMMP(mp2)); return MRFROMLONG(TRUE);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+// The program's help instance serves the documents: F1 on any item of a document's system menu
+// finds its panel, whether the help manager asks the document frame's subtable or, for a
+// document inside the main window, the main frame's.
+TEST_F(DisplayNlsTest, HelpLeadsEveryDocumentItemAndMessageToAPanel) {
+  std::vector<std::pair<ULONG, ULONG>> complaints;
+  g_complaints = &complaints;
+  ASSERT_TRUE(WinRegisterClass(hab, "DocHelpClient", HelpClientProc, 0, 0));
+  HELPINIT hi{};
+  hi.cb = sizeof hi;
+  hi.phtHelpTable = reinterpret_cast<PHELPTABLE>(uintptr_t(0xFFFF0000u | ID_HELPTABLE));
+  hi.hmodHelpTableModule = mainNls;
+  const std::string library = BinFile("OrvOS.HLP");
+  hi.pszHelpLibraryName = const_cast<PSZ>(library.c_str());
+  HWND help = WinCreateHelpInstance(hab, &hi);
+  ASSERT_NE(help, 0u) << "help instance: 0x" << std::hex << hi.ulReturnCode;
+
+  // A message box's id is its help panel.
+  for (USHORT id : {USHORT(IDH_DOCUMENT), USHORT(IDS_NO_PRINTER), USHORT(IDS_PRINT_NOTOPENED), USHORT(IDS_PRINT_FAILED),
+                    USHORT(IDS_PRINT_ERROR), USHORT(IDS_HELP_ERROR), USHORT(IDS_OP_FAILED),
+                    USHORT(IDS_ASK_SAVE_UNTITLED), USHORT(IDS_ASK_SAVE_MODIFIED)})
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID))), 0) << id;
+
+  std::vector<USHORT> items(std::begin(kFrameCommands), std::end(kFrameCommands));
+  items.insert(items.end(), std::begin(kDocumentCommands), std::end(kDocumentCommands));
+  for (USHORT frameId : {USHORT(ID_DOCFRAME), USHORT(ID_MAINFRAME)}) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
+    HWND client = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "DocHelpClient", "", 0, 0, frameId, &client);
+    ASSERT_NE(frame, 0u);
+    WinSetWindowPos(frame, HWND_TOP, 10, 10, 300, 200, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE);
+    ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+    for (USHORT id : items) {
+      complaints.clear();
+      WinSendMsg(client, WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+      EXPECT_TRUE(complaints.empty()) << "frame " << frameId << ", item " << id << ": no panel";
+    }
+    WinAssociateHelpInstance(0, frame);
+    WinDestroyWindow(frame);
+  }
+  WinDestroyHelpInstance(help);
+  g_complaints = nullptr;
 }
 
 }  // namespace
