@@ -55,6 +55,23 @@
 #define IDM_TO_TRUECOLOR 543
 #define IDM_DOC_TOOLOPTIONS 4960
 
+/* Dialog templates of the operations (run before the operation of their row). */
+#define IDD_ROTATE 4100
+#define IDD_IMAGEINFO 4200
+#define IDD_PRINT 4300
+#define IDD_HALFTONE 4340
+#define IDD_RESIZE 4500
+#define IDD_CONVERT256 4600
+#define IDD_FILTER_MOSAIC 4900
+#define IDD_FILTER_MEDIAN 4901
+#define IDD_FILTER_EDGE 4902
+#define IDD_FILTER_EMBOSS 4903
+#define IDD_FILTER_SHARPEN 4904
+#define IDD_FILTER_SMOOTHEN 4905
+#define IDD_FILTER_BLUR 4906
+#define IDD_FILTER_DIFFUSE 4907
+#define IDD_FILTER_NOISE 4908
+
 /* Strings: undo texts ("%s" in IDS_UNDO_FORMAT names the step). */
 #define IDS_UNDO_FORMAT 9000
 #define IDS_UNDO_UNDO 9001
