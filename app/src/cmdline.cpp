@@ -1,5 +1,7 @@
 // The command line: every argument written to the diagnostic output, then filtered to the files
 // and commands that are opened or handed on.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,14 @@ bool ReadParent(const char* text, unsigned long* value) {
 
 }  // namespace
 
+bool IsSwitchArgument(const char* arg) {
+  if (!arg) return false;
+  if (arg[0] == '-') return true;
+  // An absolute path begins with the other switch character: what names a file is a file.
+  struct stat st;
+  return arg[0] == '/' && lstat(arg, &st) != 0;
+}
+
 CommandLine FilterCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   if (argc < 1 || !argv) return line;
@@ -34,7 +44,7 @@ CommandLine FilterCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!a) continue;
-    const bool isSwitch = a[0] == '/' || a[0] == '-';
+    const bool isSwitch = IsSwitchArgument(a);
     if (isSwitch && a[1] == '#') {
       unsigned long v = 0;
       if (ReadParent(a + 2, &v)) {

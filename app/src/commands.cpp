@@ -7,6 +7,7 @@
 #include "ks/docmgr.h"
 #include "ks/recent.h"
 #include "orv/app_state.h"
+#include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
 #include "orv/module.h"
@@ -30,10 +31,10 @@ ULONG RunStatusDialog(HWND mainClient, PFNWP proc, ULONG id) {
 ULONG CmdWindowList(HWND mainClient) { return RunStatusDialog(mainClient, WindowListDlgProc, IDD_WINDOWLIST); }
 
 constexpr std::array<CommandRow, 13> kCommands = {{
-    {IDM_OPEN, CmdNotAvailable},
+    {IDM_OPEN, CmdOpen},
     {IDM_NEW, CmdNotAvailable},
-    {IDM_SAVE, CmdNotAvailable},
-    {IDM_SAVEAS, CmdNotAvailable},
+    {IDM_SAVE, CmdSave},
+    {IDM_SAVEAS, CmdSaveAs},
     {IDM_UNITS, CmdNotAvailable},
     {IDM_CLOSE, CmdClose},
     {IDM_CLOSEALL, CmdCloseAll},
@@ -82,7 +83,7 @@ void Acquire(HWND mainClient, USHORT id) {
   const size_t n = std::strlen(text);
   if (n > 3) text[n - 3] = 0;
   WinSendMsg(g_settingsWindow, XMM_PROF_WRITESTRING, MPFROMP("Scanner"), MPFROMP(text));
-  CmdNotAvailable(mainClient);  // the acquisition itself comes with the document commands
+  AcquireImage(nullptr);
 }
 
 void OpenToolWindowModule(HWND mainClient) {

@@ -68,16 +68,35 @@ ULONG QueueIoRequest(const IoRequest* request) {
   return 0;
 }
 
+namespace {
+
+// A request for a path that must fit whole: a cut path can name another file.
+ULONG QueuePath(IoRequest* r, const char* path) {
+  if (!path || std::strlen(path) >= IO_PATH_MAX) {
+    Refuse(r->op, path ? path : "");
+    return 0;
+  }
+  std::strcpy(r->path, path);
+  return QueueIoRequest(r);
+}
+
+}  // namespace
+
 ULONG QueueIoLoad(const char* path, uint16_t formatId) {
   IoRequest r{};
   r.op = IO_LOAD;
   r.formatId = formatId;
-  if (!path || std::strlen(path) >= IO_PATH_MAX) {
-    Refuse(IO_LOAD, path ? path : "");
-    return 0;
-  }
-  std::strcpy(r.path, path);
-  return QueueIoRequest(&r);
+  return QueuePath(&r, path);
+}
+
+ULONG QueueIoSave(const char* path, uint16_t formatId, TovImage* image, HWND frame, uint32_t closeAfter) {
+  IoRequest r{};
+  r.op = IO_SAVE;
+  r.formatId = formatId;
+  r.image = image;
+  r.frame = frame;
+  r.closeAfter = closeAfter;
+  return QueuePath(&r, path);
 }
 
 ULONG IoExitAfterBatch() {

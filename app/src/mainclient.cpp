@@ -9,6 +9,7 @@
 #include "ks/info.h"
 #include "ks/recent.h"
 #include "orv/app_state.h"
+#include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
 #include "orv/program.h"
@@ -52,19 +53,6 @@ void StatusButton(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-// The document frame already showing this path, or 0.
-HWND FrameShowing(HWND mainClient, const char* path) {
-  HWND found = NULLHANDLE;
-  HENUM e = WinBeginEnumWindows(mainClient);
-  for (HWND child; !found && (child = WinGetNextWindow(e));) {
-    char title[ORV_PATH_MAX] = "";
-    WinQueryWindowText(child, sizeof title, title);
-    if (WinCompareStrings(0, 0, 0, title, path, 0) == WCS_EQ) found = child;
-  }
-  WinEndEnumWindows(e);
-  return found;
-}
-
 // A loaded image goes to a module's window; without such a module it is not shown.
 void ShowImage(HWND mainClient, TovImage* image, const char* path, const ModuleDescriptor* m) {
   if (!m || !m->open) {
@@ -80,7 +68,7 @@ void ShowImage(HWND mainClient, TovImage* image, const char* path, const ModuleD
 
 void OpenImage(HWND mainClient, TovImage* image, const char* path) {
   if (path) {
-    if (HWND frame = FrameShowing(mainClient, path)) {
+    if (HWND frame = FrameWithTitle(mainClient, path)) {
       HWND doc = WinWindowFromID(frame, FID_CLIENT);
       WinSendMsg(doc, XMM_REPLACEIMAGE, MPFROMP(image), nullptr);
       WinSendMsg(doc, XMM_SETSTATE, MPFROMLONG(DOCSTATE_SAVED), nullptr);
@@ -160,7 +148,8 @@ void Drop(MPARAM mp1) {
       // A joined name that does not fit is skipped, never cut: a cut path can name another file.
       if (n + DrgQueryStrNameLen(item->hstrSourceName) < sizeof path) {
         DrgQueryStrName(item->hstrSourceName, sizeof path - n, path + n);
-        taken = OpenImageFile(path, 0, 0) != 0;
+        const ULONG r = OpenImageFile(path, 0, OPEN_ASK);
+        taken = r == DOC_OK || r == DOC_CANCELLED;  // loading, or already open and kept
       } else {
         std::fprintf(stderr, "Info: dropped file name longer than %zu characters, skipped\n", ORV_ARG_MAX);
       }
@@ -237,11 +226,12 @@ MRESULT EXPENTRY MainClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case XMM_QUERYSERVICEWINDOW: return MRFROMP(reinterpret_cast<void*>(g_settingsWindow));
     case XMM_QUERYFORMATNAME: QueryFormatName(mp1, static_cast<char*>(PVOIDFROMMP(mp2))); return nullptr;
     case XMM_OPENFILE:
-      OpenImageFile(static_cast<const char*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2), 0);
+      OpenImageFile(static_cast<const char*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2), OPEN_ASK);
       return nullptr;
     case XMM_SAVEFRAME:
+      // 1: the save is queued and the worker closes the document after it; 0: it goes on closing.
       ActivateDocWindow(HWNDFROMMP(mp1));
-      return nullptr;  // no save request can be queued until the document commands land
+      return MRFROMLONG(SaveImage(nullptr, 0, 0, SAVE_NORMAL, SHORT1FROMMP(mp2)) == DOC_OK ? 1 : 0);
     case XMM_COLORPICKED:
       if (IsOpen(g_paletteFrame))
         WinSendMsg(WinWindowFromID(g_paletteFrame, FID_CLIENT), XMM_PALETTE_SETDOCUMENT,

@@ -6,6 +6,7 @@
 #include "ks/info.h"
 #include "ks/smi.h"
 #include "orv/app_state.h"
+#include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/program.h"
 #include "pm/pmframe.h"
@@ -127,8 +128,5 @@ ULONG CmdExit(HWND mainClient) {
 }
 
 ULONG CmdClose(HWND mainClient) {
-  HWND frame = FindActiveImageFrame(mainClient);
-  if (!frame) return 0;
-  HWND client = WinWindowFromID(frame, FID_CLIENT);
-  return client && LONGFROMMR(WinSendMsg(client, WM_CLOSE, nullptr, nullptr)) != 1 ? 1 : 0;
+  return FindActiveImageFrame(mainClient) && CloseActiveImage(0) == DOC_OK ? 1 : 0;
 }

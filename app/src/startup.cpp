@@ -14,6 +14,7 @@
 #include "ks/recent.h"
 #include "ks/smi.h"
 #include "orv/app_state.h"
+#include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
 #include "orv/module_table.h"
@@ -114,11 +115,11 @@ void StartHelp(char* path) {
 
 void OpenCommandLineFiles(const CommandLine& line) {
   for (const std::string& a : line.args) {
-    if (a[0] == '-' || a[0] == '/') {
+    if (IsSwitchArgument(a.c_str())) {
       std::fprintf(stderr, "Info: command '%s' is for the DDE server, not carried out\n", a.c_str());
       continue;
     }
-    OpenImageFile(a.c_str(), 0, 0);
+    OpenImageFile(a.c_str(), 0, OPEN_ASK);
   }
 }
 

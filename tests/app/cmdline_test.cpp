@@ -22,6 +22,8 @@ const LineCase kLines[] = {
     {{}, {}, false, 0, false},
     {{"-x", "/q"}, {}, false, 0, false},  // dropped switches: as if started without arguments
     {{"a.bmp", "-cOpen", "/Cclose", "b.gif"}, {"a.bmp", "-cOpen", "/Cclose", "b.gif"}, false, 0, false},
+    // An absolute path that exists is a file, though it begins with the switch character.
+    {{"/tmp", "/cOpen", "/no-such-switch"}, {"/tmp", "/cOpen"}, false, 0, false},
     {{"-#1234", "a.bmp"}, {"a.bmp"}, true, 1234, false},
     {{"/#12x", "a.bmp"}, {"a.bmp"}, false, 0, false},            // not a number: ignored
     {{"-#99999999999", "a.bmp"}, {"a.bmp"}, false, 0, false},    // beyond 32 bits: ignored

@@ -130,7 +130,7 @@ TEST_F(MainClientTest, FormatAndCompressionNames) {
 }
 
 TEST_F(MainClientTest, CommandsOfLaterPartsSayTheyAreNotAvailable) {
-  for (USHORT id : {IDM_NEW, IDM_OPEN, IDM_SAVE, IDM_SAVEAS, IDM_UNITS, IDM_PASTENEW, IDM_CAPTURE, IDM_PRODUCTINFO,
+  for (USHORT id : {IDM_NEW, IDM_UNITS, IDM_PASTENEW, IDM_CAPTURE, IDM_PRODUCTINFO,
                     IDM_SETTINGS, IDM_PALETTE}) {
     pm::test::ClearAlarms();
     pm::test::PressKey(VK_ENTER);  // the notice's OK

@@ -41,6 +41,8 @@ ULONG QueueIoRequest(const IoRequest* request);
 // Main thread: a load request for a path (format id 0 = probe); refused like QueueIoRequest, and
 // also when the path is too long for a request.
 ULONG QueueIoLoad(const char* path, uint16_t formatId);
+// Main thread: a save request of a document's image, refused likewise.
+ULONG QueueIoSave(const char* path, uint16_t formatId, TovImage* image, HWND frame, uint32_t closeAfter);
 
 // Main thread, for Exit: under the queue lock, when requests are queued the exit-after-I/O flag
 // is set and the result is 1 (the worker posts WM_QUIT to the main client after its batch);

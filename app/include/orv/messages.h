@@ -23,7 +23,11 @@
 /* Received by a document window. */
 #define XMM_REPLACEIMAGE 0x2236    /* mp1 TovImage (ownership passes) */
 #define XMM_SETSTATE 0x2237        /* mp1 DOCSTATE_* */
+#define XMM_QUERYIMAGE 0x2238      /* -> the current TovImage (still owned by the document) */
 #define XMM_QUERYRESOLUTION 0x2240 /* mp1 -> x, mp2 -> y (32-bit, pels per metre) */
+
+/* Received by the client of an acquisition module's window: acquire into the file mp1. */
+#define XMM_ACQUIRE 0x2247
 
 /* Received by the palette window's client. */
 #define XMM_PALETTE_SETDOCUMENT 0x1001 /* mp1 document window, the main client, or 0 */

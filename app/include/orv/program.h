@@ -24,6 +24,9 @@ struct CommandLine {
   unsigned long parent = 0;        // its number
   bool ignoreAll = false;          // the first kept argument began with "!"
 };
+// A switch begins with "-" or "/"; an argument beginning with "/" that names something in the file
+// system is an absolute path instead.
+bool IsSwitchArgument(const char* arg);
 // Writes the diagnostic lines and filters arguments 1 onward.
 CommandLine FilterCommandLine(int argc, const char* const* argv);
 
@@ -108,5 +111,4 @@ void DispatchCommand(HWND mainClient, MPARAM mp1, MPARAM mp2);
 
 // Handlers of commands whose part of the program comes later: they say "not available".
 ULONG CmdNotAvailable(HWND mainClient);
-// Opens a file (the document commands' entry): queues a load of the path.
-ULONG OpenImageFile(const char* path, USHORT formatId, ULONG mode);
+// The document commands (OpenImageFile, SaveImage, ...) are in orv/documents.h.

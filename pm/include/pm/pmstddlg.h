@@ -49,24 +49,8 @@ typedef APSZ* PAPSZ;  // a NULL-terminated array of strings
 #define FDM_VALIDATE (0x1000 + 41)  // mp1 full name, mp2 FDS_EFSELECTION/LBSELECTION: TRUE accepts it
 #define FDM_ERROR (0x1000 + 42)     // mp1 error message id: 0 shows the standard message
 
-// ---- Item ids of the standard dialog (custom templates use the same) ------------------------------
-#define DID_FILE_DIALOG 256
-#define DID_FILENAME_TXT 257
-#define DID_FILENAME_ED 258
-#define DID_DRIVE_TXT 259
-#define DID_DRIVE_CB 260
-#define DID_FILTER_TXT 261
-#define DID_FILTER_CB 262
-#define DID_DIRECTORY_TXT 263
-#define DID_DIRECTORY_LB 264
-#define DID_FILES_TXT 265
-#define DID_FILES_LB 266
-#define DID_HELP_PB 267
-#define DID_APPLY_PB 268
-#define DID_READ_ONLY 269
-#define DID_DIRECTORY_SELECTED 270
-#define DID_OK_PB 1
-#define DID_CANCEL_PB 2
+// ---- Item ids of the standard dialog (custom templates use the same): DID_FILE_DIALOG ... in
+// pmvalues.inc, so resource scripts know them too.
 
 // The record is sized by cbSize = sizeof(FILEDLG). ulUser is pointer-sized so that the
 // application can keep a pointer in it.
