@@ -3,7 +3,7 @@
 #include <array>
 
 #include "document_internal.h"
-#include "main_ids.h"
+#include "orv/ids.h"
 #include "orv/messages.h"
 #include "pm/pmhelp.h"
 
@@ -47,7 +47,7 @@ const char* HelpErrorName(ULONG code) {
 }
 
 void HelpError(HWND hwnd, ULONG code) {
-  WinSendMsg(MainClient(hwnd), XMM_MESSAGEBOX, MPFROM2SHORT(IDS_HELP_ERROR, 0), MPFROMP(HelpErrorName(code)));
+  WinSendMsg(DocumentMainClient(hwnd), XMM_MESSAGEBOX, MPFROM2SHORT(IDS_HELP_ERROR, 0), MPFROMP(HelpErrorName(code)));
 }
 
 // A running operation is cancelled even when the document then stays open.
@@ -58,9 +58,9 @@ MRESULT Close(HWND hwnd, DocumentState& doc) {
     char title[kTitleMax] = "";
     WinQueryWindowText(frame, kTitleMax, title);
     const ULONG answer =
-        LONGFROMMR(WinSendMsg(MainClient(hwnd), XMM_MESSAGEBOX, MPFROM2SHORT(question, 1), MPFROMP(title)));
+        LONGFROMMR(WinSendMsg(DocumentMainClient(hwnd), XMM_MESSAGEBOX, MPFROM2SHORT(question, 1), MPFROMP(title)));
     if (answer == MBID_CANCEL) return MRFROMLONG(1);
-    if (answer == MBID_YES && WinSendMsg(MainClient(hwnd), XMM_SAVEFRAME, MPFROMHWND(frame), MPFROMSHORT(1)))
+    if (answer == MBID_YES && WinSendMsg(DocumentMainClient(hwnd), XMM_SAVEFRAME, MPFROMHWND(frame), MPFROMSHORT(1)))
       return MRFROMLONG(1);
   }
   WinDestroyWindow(frame);

@@ -8,7 +8,7 @@ namespace {
 
 void Modified(HWND hwnd, DocumentState& doc) {
   doc.state = DOCSTATE_MODIFIED;
-  WinSendMsg(View(hwnd), XMM_UPDATE, nullptr, nullptr);
+  WinSendMsg(DocumentView(hwnd), XMM_UPDATE, nullptr, nullptr);
 }
 
 // The worker reads the current image while an operation runs; its palette waits.
@@ -45,7 +45,7 @@ MRESULT SetColor(HWND hwnd, DocumentState& doc, MPARAM mp1, MPARAM mp2) {
         TovSetPalette(doc.image, int(index), 1, &wanted) == TOV_OK)
       Modified(hwnd, doc);
   }
-  const HWND view = View(hwnd);
+  const HWND view = DocumentView(hwnd);
   WinSendMsg(view, SHORT2FROMMP(mp1) ? XMM_SETBACKGROUND : XMM_SETFOREGROUND, MPFROMLONG(index), mp2);
   return WinSendMsg(view, XMM_QUERYDISPLAYHPAL, nullptr, nullptr);
 }

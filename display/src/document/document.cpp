@@ -3,6 +3,7 @@
 #include <memory>
 #include <thread>
 
+#include "document/commands.h"
 #include "document_internal.h"
 #include "ks/cprof.h"
 #include "orv/messages.h"
@@ -14,7 +15,7 @@
 namespace orvdoc {
 
 HWND Frame(HWND hwnd) { return WinQueryWindow(hwnd, QW_PARENT); }
-HWND MainClient(HWND hwnd) { return WinQueryWindow(Frame(hwnd), QW_PARENT); }
+HWND DocumentMainClient(HWND hwnd) { return WinQueryWindow(Frame(hwnd), QW_PARENT); }
 HWND View(HWND hwnd) { return WinWindowFromID(hwnd, ORV_VIEW_ID); }
 
 void ShowWait(bool wait) {
@@ -79,7 +80,7 @@ void Destroy(HWND hwnd, DocumentState* record) {
   WinSetWindowPtr(hwnd, QWP_DOCSTATE, nullptr);
   doc->cancel = 1;
   WaitForWorker(*doc);
-  if (HWND view = View(hwnd)) WinDestroyWindow(view);
+  if (HWND view = DocumentView(hwnd)) WinDestroyWindow(view);
   if (doc->undoImage && doc->undoImage != doc->image) TovDeleteImage(doc->undoImage);
   if (doc->image) TovDeleteImage(doc->image);
   doc->image = doc->undoImage = nullptr;
@@ -111,14 +112,14 @@ void QueryResolution(const DocumentState& doc, MPARAM mp1, MPARAM mp2) {
 }
 
 void ToolPos(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-  const HWND main = MainClient(hwnd);
+  const HWND main = DocumentMainClient(hwnd);
   WinSendMsg(main, XMM_STATUSPOS, MPFROMLONG(SHORT(SHORT1FROMMP(mp1))), MPFROMLONG(SHORT(SHORT2FROMMP(mp1))));
   WinSendMsg(main, XMM_STATUSSIZE, MPFROMLONG(SHORT(SHORT1FROMMP(mp2))), MPFROMLONG(SHORT(SHORT2FROMMP(mp2))));
 }
 
 void ZoomChanged(HWND hwnd, USHORT percent) {
-  const HWND menu = DocumentMenu(hwnd);
-  for (const ZoomEntry& z : g_zoomTable) WinCheckMenuItem(menu, z.command, z.percent == percent);
+  for (const ZoomEntry& z : g_zoomTable)
+    if (z.percent == percent) CheckZoomItem(DocumentMenu(hwnd), z.command);
   WinInvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -154,8 +155,8 @@ MRESULT EXPENTRY DocumentWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_VSCROLL: ScrollBy(hwnd, msg == WM_VSCROLL, SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)); return 0;
     case XMM_SCROLL: ScrollDelta(hwnd, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT1FROMMP(mp2))); return 0;
     case WM_CHAR: return Key(hwnd, mp1, mp2);
-    case WM_SETFOCUS: WinSendMsg(View(hwnd), XMM_ACTIVATE, MPFROMSHORT(SHORT1FROMMP(mp2)), nullptr); break;
-    case WM_REALIZEPALETTE: WinSendMsg(View(hwnd), WM_REALIZEPALETTE, mp1, mp2); return 0;
+    case WM_SETFOCUS: WinSendMsg(DocumentView(hwnd), XMM_ACTIVATE, MPFROMSHORT(SHORT1FROMMP(mp2)), nullptr); break;
+    case WM_REALIZEPALETTE: WinSendMsg(DocumentView(hwnd), WM_REALIZEPALETTE, mp1, mp2); return 0;
     case WM_INITMENU: InitMenu(hwnd, SHORT1FROMMP(mp1)); return 0;
     case WM_COMMAND: return DocumentCommand(hwnd, *doc, mp1, mp2);
     case HM_ERROR: HelpError(hwnd, LONGFROMMP(mp1)); break;
@@ -179,15 +180,15 @@ MRESULT EXPENTRY DocumentWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case XMM_QUERYIMAGE: return MRFROMP(doc->image);
     case XMM_SETPALETTE: SetPalette(hwnd, *doc, static_cast<const BYTE*>(PVOIDFROMMP(mp1))); return 0;
     case XMM_QUERYCOLORTYPE:
-      WinSendMsg(View(hwnd), XMM_QUERYDISPLAYCOLORS, mp1, nullptr);
+      WinSendMsg(DocumentView(hwnd), XMM_QUERYDISPLAYCOLORS, mp1, nullptr);
       return MRFROMLONG(ColorType(doc->image));
     case XMM_QUERYCOLOR: {
       LONG index = 0;
-      WinSendMsg(View(hwnd), SHORT1FROMMP(mp2) ? XMM_QUERYBACKGROUND : XMM_QUERYFOREGROUND, MPFROMP(&index), mp1);
+      WinSendMsg(DocumentView(hwnd), SHORT1FROMMP(mp2) ? XMM_QUERYBACKGROUND : XMM_QUERYFOREGROUND, MPFROMP(&index), mp1);
       return MRFROMLONG(USHORT(index));
     }
     case XMM_SETCOLOR: return SetColor(hwnd, *doc, mp1, mp2);
-    case XMM_QUERYHPAL: return WinSendMsg(View(hwnd), XMM_QUERYDISPLAYHPAL, nullptr, nullptr);
+    case XMM_QUERYHPAL: return WinSendMsg(DocumentView(hwnd), XMM_QUERYDISPLAYHPAL, nullptr, nullptr);
     case XMM_QUERYRESOLUTION: QueryResolution(*doc, mp1, mp2); return 0;
     case XMM_PROF_CHANGED: SettingChanged(hwnd, *doc, static_cast<const char*>(PVOIDFROMMP(mp1))); break;
     default: break;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "document/doc_util.h"
 #include "orvdisp/document.h"
 #include "pm/pmstate.h"
 #include "text_format.h"
@@ -12,9 +13,6 @@ namespace orvdoc {
 using State = pm::WindowState<DocumentState, QWP_DOCSTATE>;
 
 HWND Frame(HWND hwnd);
-HWND MainClient(HWND hwnd);
-HWND View(HWND hwnd);
-void ShowWait(bool wait);
 
 // A string of the display module's language module; "" when it has none.
 std::string LoadText(ULONG id, LONG max);

@@ -9,11 +9,11 @@ void FitFrameToImage(HWND hwnd) {
   auto sys = [](LONG id) { return WinQuerySysValue(HWND_DESKTOP, id); };
   const LONG bx = sys(SV_CXSIZEBORDER), by = sys(SV_CYSIZEBORDER);
   SWP view{};
-  WinQueryWindowPos(View(hwnd), &view);
+  WinQueryWindowPos(DocumentView(hwnd), &view);
   LONG cx = view.cx - 1 + 2 * bx + sys(SV_CXVSCROLL);
   LONG cy = view.cy - 1 + 2 * by + sys(SV_CYTITLEBAR) + sys(SV_CYHSCROLL);
 
-  const HWND frame = Frame(hwnd), mainClient = MainClient(hwnd);
+  const HWND frame = Frame(hwnd), mainClient = DocumentMainClient(hwnd);
   const HWND mainFrame = WinQueryWindow(mainClient, QW_PARENT);
   const bool minimized = WinQueryWindowULong(mainFrame, QWL_STYLE) & WS_MINIMIZED;
   LONG availableX = 0, availableY = 0;

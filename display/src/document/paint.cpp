@@ -18,7 +18,7 @@ void Paint(HWND hwnd, const DocumentState& doc) {
   GpiSetPattern(hps, PATSYM_SOLID);
 
   SWP view{};
-  if (WinQueryWindowPos(View(hwnd), &view)) {
+  if (WinQueryWindowPos(DocumentView(hwnd), &view)) {
     const LONG left = view.x - 1, bottom = view.y - 1, right = view.x + view.cx, top = view.y + view.cy;
     const POINTL start{left, bottom}, topLeft{left, top}, topRight{right, top}, bottomRight{right, bottom};
     GpiSetColor(hps, SYSCLR_BUTTONLIGHT);

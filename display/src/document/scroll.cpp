@@ -1,7 +1,7 @@
 // Scrolling the view inside the document window: centred along an axis where it is smaller than
-// the window, otherwise placed by the scroll positions, which start at its top left. The view's
-// place is the record of the positions; a scroll bar holds 16-bit values, so along an axis longer
-// than that its values are the positions divided by a step.
+// the window, otherwise placed by the scroll positions, which start at its top left. The scroll
+// bars hold the positions; a bar's values are 16-bit, so along an axis longer than that they are
+// the positions divided by a step (End still reaches the far edge, the last clamp does).
 #include <algorithm>
 
 #include "document_internal.h"
@@ -21,7 +21,7 @@ struct Geometry {
 
 Geometry Measure(HWND hwnd) {
   Geometry g;
-  WinQueryWindowPos(View(hwnd), &g.view);
+  WinQueryWindowPos(DocumentView(hwnd), &g.view);
   RECTL r{};
   WinQueryWindowRect(hwnd, &r);
   g.cx = r.xRight - r.xLeft;
@@ -32,11 +32,15 @@ Geometry Measure(HWND hwnd) {
 // Positions per scroll bar unit along an axis of that many positions.
 LONG Step(LONG extent) { return extent > kBarMax ? (extent + kBarMax - 1) / kBarMax : 1; }
 
-LONG CurrentH(const Geometry& g) { return g.view.cx > g.cx ? -g.view.x : 0; }
-LONG CurrentV(const Geometry& g) { return g.view.cy > g.cy ? g.view.y + g.view.cy - g.cy : 0; }
+LONG Position(HWND hwnd, USHORT barId, LONG last) {
+  const HWND bar = WinWindowFromID(Frame(hwnd), barId);
+  return LONG(SHORT(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)))) * Step(last);
+}
+LONG CurrentH(HWND hwnd, const Geometry& g) { return Position(hwnd, FID_HORZSCROLL, g.view.cx - g.cx); }
+LONG CurrentV(HWND hwnd, const Geometry& g) { return Position(hwnd, FID_VERTSCROLL, g.view.cy - g.cy); }
 
 void SetBar(HWND bar, LONG pos, LONG last) {
-  const LONG step = Step(std::max(last, pos));
+  const LONG step = Step(last);
   WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(USHORT(pos / step)), MPFROM2SHORT(0, SHORT(last / step)));
 }
 
@@ -47,7 +51,7 @@ void Apply(HWND hwnd, const Geometry& g, LONG h, LONG v) {
   v = std::min(std::max<LONG>(v, 0), lastV);
   const LONG x = g.view.cx < g.cx ? (g.cx - g.view.cx) / 2 : -h;
   const LONG y = g.view.cy < g.cy ? (g.cy - g.view.cy) / 2 : v - lastV;
-  if (x != g.view.x || y != g.view.y) WinSetWindowPos(View(hwnd), NULLHANDLE, x, y, 0, 0, SWP_MOVE);
+  if (x != g.view.x || y != g.view.y) WinSetWindowPos(DocumentView(hwnd), NULLHANDLE, x, y, 0, 0, SWP_MOVE);
   const HWND frame = Frame(hwnd);
   SetBar(WinWindowFromID(frame, FID_HORZSCROLL), h, lastH);
   SetBar(WinWindowFromID(frame, FID_VERTSCROLL), v, lastV);
@@ -69,7 +73,7 @@ LONG Moved(LONG pos, USHORT command, USHORT value, LONG page, LONG last) {
 
 void ScrollBy(HWND hwnd, bool vertical, USHORT command, USHORT value) {
   const Geometry g = Measure(hwnd);
-  LONG h = CurrentH(g), v = CurrentV(g);
+  LONG h = CurrentH(hwnd, g), v = CurrentV(hwnd, g);
   if (vertical) v = Moved(v, command, value, g.cy, g.view.cy - g.cy);
   else h = Moved(h, command, value, g.cx, g.view.cx - g.cx);
   Apply(hwnd, g, h, v);
@@ -77,7 +81,7 @@ void ScrollBy(HWND hwnd, bool vertical, USHORT command, USHORT value) {
 
 void ScrollDelta(HWND hwnd, LONG dx, LONG dy) {
   const Geometry g = Measure(hwnd);
-  Apply(hwnd, g, CurrentH(g) + dx, CurrentV(g) + dy);
+  Apply(hwnd, g, CurrentH(hwnd, g) + dx, CurrentV(hwnd, g) + dy);
 }
 
 void Resized(HWND hwnd) {
@@ -93,7 +97,7 @@ MRESULT Key(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   const USHORT fs = SHORT1FROMMP(mp1);
   if (fs & KC_KEYUP) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
   if (!(fs & KC_VIRTUALKEY)) {
-    if (fs & KC_CHAR) return WinSendMsg(View(hwnd), WM_CHAR, mp1, mp2);
+    if (fs & KC_CHAR) return WinSendMsg(DocumentView(hwnd), WM_CHAR, mp1, mp2);
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
   }
   const bool ctrl = fs & KC_CTRL;

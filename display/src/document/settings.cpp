@@ -40,7 +40,7 @@ void SettingChanged(HWND hwnd, DocumentState& doc, const char* key) {
     doc.askModified = ULONG(askModified);
   } else if (std::strcmp(key, "DynPalette") == 0) {
     doc.dynPalette = ULONG(LONGFROMMR(WinSendMsg(g_settingsService, XMM_PROF_QUERYINT, MPFROMP(key), nullptr)));
-    WinSendMsg(View(hwnd), XMM_SETDYNPALETTE, MPFROMSHORT(USHORT(doc.dynPalette)), nullptr);
+    WinSendMsg(DocumentView(hwnd), XMM_SETDYNPALETTE, MPFROMSHORT(USHORT(doc.dynPalette)), nullptr);
   }
 }
 

@@ -88,9 +88,9 @@ void ToolPick(HWND hwnd, const DocumentState& doc, MPARAM mp1, MPARAM mp2) {
   const auto* bytes = static_cast<const BYTE*>(PVOIDFROMMP(mp1));
   const LONG index = SHORT(SHORT1FROMMP(mp2));
   const USHORT button = SHORT2FROMMP(mp2);
-  const HWND main = MainClient(hwnd);
+  const HWND main = DocumentMainClient(hwnd);
   if (button == 1 || button == 2) {
-    WinSendMsg(View(hwnd), button == 1 ? XMM_SETFOREGROUND : XMM_SETBACKGROUND, MPFROMLONG(index), mp1);
+    WinSendMsg(DocumentView(hwnd), button == 1 ? XMM_SETFOREGROUND : XMM_SETBACKGROUND, MPFROMLONG(index), mp1);
     WinSendMsg(main, XMM_COLORPICKED, MPFROMHWND(Frame(hwnd)), nullptr);
   }
   const TovColor color = bytes ? TovColor{bytes[0], bytes[1], bytes[2]} : TovColor{0, 0, 0};
@@ -101,7 +101,7 @@ void ToolPick(HWND hwnd, const DocumentState& doc, MPARAM mp1, MPARAM mp2) {
 void ToolMeasure(HWND hwnd, const DocumentState& doc, MPARAM mp1, MPARAM mp2) {
   const std::string text = FormatMeasureText(doc.image, doc.sizeUnit, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)),
                                              SHORT(SHORT1FROMMP(mp2)), SHORT(SHORT2FROMMP(mp2)));
-  WinSendMsg(MainClient(hwnd), XMM_STATUSTEXT, MPFROMP(text.c_str()), nullptr);
+  WinSendMsg(DocumentMainClient(hwnd), XMM_STATUSTEXT, MPFROMP(text.c_str()), nullptr);
 }
 
 }  // namespace orvdoc

@@ -59,7 +59,7 @@ void Rezoom(HWND hwnd) {
 void EnableByImage(HWND hwnd, const DocumentState& doc) {
   if (!doc.image) return;
   const TovImage& image = *doc.image;
-  const HWND menu = DocumentMenu(hwnd), view = View(hwnd);
+  const HWND menu = DocumentMenu(hwnd), view = DocumentView(hwnd);
   SetFrameIcon(hwnd, image);
   WinEnableMenuItem(menu, IDM_BRIGHTNESS, image.model != TOV_MODEL_BW);
   WinEnableMenuItem(menu, IDM_HUE, image.model == TOV_MODEL_PALETTE || image.model == TOV_MODEL_TRUECOLOR);
@@ -71,7 +71,7 @@ void EnableByImage(HWND hwnd, const DocumentState& doc) {
     WinEnableMenuItem(menu, row.command, FullColour(image) || row.anyImage);
   }
   WinEnableMenuItem(menu, IDM_TOOL_UNDO, SameImageType(doc.undoImage, doc.image, true));
-  const HWND main = MainClient(hwnd);
+  const HWND main = DocumentMainClient(hwnd);
   WinSendMsg(main, XMM_MENUCHANGED, MPFROMHWND(Frame(hwnd)), nullptr);
   WinSendMsg(main, XMM_STATUSTEXT, MPFROMP(""), nullptr);
   for (USHORT id : kConversionItems) WinEnableMenuItem(menu, id, id != OwnKind(image));
@@ -92,7 +92,7 @@ void TakeImage(HWND hwnd, DocumentState& doc, TovImage* image, USHORT textId) {
     }
   }
   if (!image || (undo && !doc.undoImage)) return;
-  ShowWait(true);
+  SetSystemPointer(SPTR_WAIT);
   TovImage* const old = doc.image;
   if (textId) {
     if (undo) {
@@ -108,14 +108,14 @@ void TakeImage(HWND hwnd, DocumentState& doc, TovImage* image, USHORT textId) {
   }
   doc.image = image;
   doc.state = DOCSTATE_MODIFIED;
-  WinSendMsg(View(hwnd), XMM_SETIMAGE, MPFROMP(image), nullptr);
+  WinSendMsg(DocumentView(hwnd), XMM_SETIMAGE, MPFROMP(image), nullptr);
   Rezoom(hwnd);
   EnableByImage(hwnd, doc);
-  ShowWait(false);
+  SetSystemPointer(SPTR_ARROW);
 }
 
 void TakeUndo(HWND hwnd, DocumentState& doc) {
-  if (TakeUndoCopy(hwnd, doc, IDS_UNDO_PASTE)) WinSendMsg(MainClient(hwnd), XMM_MENUCHANGED, MPFROMHWND(Frame(hwnd)), nullptr);
+  if (TakeUndoCopy(hwnd, doc, IDS_UNDO_PASTE)) WinSendMsg(DocumentMainClient(hwnd), XMM_MENUCHANGED, MPFROMHWND(Frame(hwnd)), nullptr);
 }
 
 int SameImageType(const TovImage* a, const TovImage* b, bool checkSize) {
