@@ -141,19 +141,18 @@ void Open(const std::string& path) {
 }
 
 // File / Save As: the format chosen in its list by a letter (or End for the last one), the
-// compression by a letter (0: the preselected one), Enter. The file name keeps the document's
-// and takes the format's extension.
+// compression by a letter (0: the one preselected), then OK. The file name keeps the document's
+// and takes the format's extension. From the file name field, the first item, Shift+Tab goes
+// round past Cancel, OK and the compression list to the format list (Options is disabled).
 void SaveAs(char format, char compression) {
   Step(std::string("save as ") + format);
   MainMenu(IDM_FILE, IDM_SAVEAS);
-  // Alt with the labels' keys gives the two lists the focus.
-  driver::Chord(VK_ALT, 0, 'f', false);
+  for (int i = 0; i < 4; ++i) driver::Chord(VK_SHIFT, VK_BACKTAB, 0, false);
   if (format == '$') pm::test::PressKey(VK_END);
   else pm::test::PressKey(0, format);
-  if (compression) {
-    driver::Chord(VK_ALT, 0, 'c', false);
-    pm::test::PressKey(0, compression);
-  }
+  pm::test::PressKey(VK_TAB);
+  if (compression) pm::test::PressKey(0, compression);
+  pm::test::PressKey(VK_TAB);
   pm::test::PressKey(VK_ENTER);
   pm::test::RunUntilIdle();
 }

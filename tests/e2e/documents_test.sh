@@ -125,12 +125,12 @@ open_file() {
   xdotool type --delay 20 "$1"
   xdotool key Return
 }
+# From the file name field, the first item, Shift+Tab goes round past Cancel, OK and the
+# compression list to the format list (Options is disabled); OK is the item after the compressions.
 save_as() { # format key (End for the last), compression key or ""
   main_menu IDM_FILE IDM_SAVEAS
   settle
-  xdotool key alt+f "$1"
-  [ -n "$2" ] && xdotool key alt+c "$2"
-  xdotool key Return
+  xdotool key shift+Tab shift+Tab shift+Tab shift+Tab "$1" Tab ${2:+"$2"} Tab Return
 }
 close_doc() { # "", No or Cancel
   main_menu IDM_FILE IDM_CLOSE
