@@ -34,6 +34,8 @@ void Append(HWND list, const std::string& text) {
 void InitDialog(HWND dlg) {
   g_openInitialising = true;
   FILEDLG* fd = Record(dlg);
+  // Read before the first selection: its notice stores the selected position's format in ulUser.
+  const uintptr_t wanted = fd ? fd->ulUser : 0;
   HWND box = WinWindowFromID(dlg, IDC_OPEN_FORMATS);
   char label[256] = "";
   WinQueryDlgItemText(dlg, IDC_OPEN_ALLLABEL, sizeof label, label);
@@ -45,7 +47,7 @@ void InitDialog(HWND dlg) {
     if (m.kind == MODULE_KIND_FORMAT && m.load && g_openFormatCount < LONG(g_openFormatRows.size())) {
       g_openFormatRows[size_t(g_openFormatCount)] = i;
       Append(box, FieldText(m.description) + " (" + FieldText(m.extension) + ")");
-      if (fd && m.formatId == fd->ulUser) chosen = g_openFormatCount;
+      if (m.formatId == wanted) chosen = g_openFormatCount;
       ++g_openFormatCount;
     }
     WinSendMsg(box, LM_SELECTITEM, MPFROMSHORT(chosen), MPFROMSHORT(TRUE));
