@@ -123,9 +123,18 @@ TEST_F(DisplayNlsTest, SystemSubmenuHoldsEveryDocumentCommandWithMnemonicsAndHel
   for (USHORT id : {USHORT(IDM_UNDO), USHORT(IDM_DOC_TOOLOPTIONS)})
     EXPECT_TRUE(Item(sub, id).afAttribute & MIA_DISABLED) << id;
   // Only a top-level item of the submenu may carry the conditional-cascade mark, which the
-  // document turns into the cascade style; anywhere else the mark would make the item unselectable.
+  // document turns into the cascade style; anywhere else the mark would make the item
+  // unselectable. A marked item opens a submenu whose first item, the one a click runs, is enabled.
   std::vector<HWND> lists;
   CollectLists(sub, &lists);
+  const SHORT top = SHORT1FROMMR(WinSendMsg(sub, MM_QUERYITEMCOUNT, MPVOID, MPVOID));
+  for (SHORT i = 0; i < top; ++i) {
+    const MENUITEM mi = Item(sub, SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), MPVOID)));
+    if (!(mi.afStyle & MIS_STATIC)) continue;
+    ASSERT_NE(mi.hwndSubMenu, 0u) << mi.id;
+    const MENUITEM first = Item(mi.hwndSubMenu, SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(0), MPVOID)));
+    EXPECT_TRUE((first.afStyle & MIS_TEXT) && !(first.afAttribute & MIA_DISABLED)) << mi.id;
+  }
   for (HWND list : lists) {
     if (list == sub) continue;
     const SHORT n = SHORT1FROMMR(WinSendMsg(list, MM_QUERYITEMCOUNT, MPVOID, MPVOID));
