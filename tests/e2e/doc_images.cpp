@@ -47,7 +47,10 @@ Picture Palette256Picture() {
   // Colour k >= 1 gets 8 + 255 - k pixels; colour 0 the rest (more than colour 1's).
   size_t rest = total;
   for (int k = 1; k < 256; ++k) rest -= 8 + 255 - k;
-  for (int k = 0; k < 256; ++k) p.px.insert(p.px.end(), k == 0 ? rest : size_t(8 + 255 - k), Palette256Color(k));
+  // Colour 0, then the rarest: among exact colours, where a wrong one is seen, and in palette
+  // order apart from the usage order, which the view has to sort.
+  p.px.insert(p.px.end(), rest, Palette256Color(0));
+  for (int k = 255; k >= 1; --k) p.px.insert(p.px.end(), size_t(8 + 255 - k), Palette256Color(k));
   return p;
 }
 

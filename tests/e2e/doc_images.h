@@ -25,8 +25,8 @@ Picture PatternPicture();
 // 100 x 60, 8 bits, exactly 200 colours, colour k a 5 x 6 cell at column k % 20, row k / 20.
 // No colour is a grey, and each differs from the others by 36 or more in some channel.
 Picture Palette200Picture();
-// 192 x 192, 8 bits, 256 colours; colour k is used by fewer pixels than colour k - 1 (k runs of
-// pixels in reading order), so its rank in the usage order is k.
+// 192 x 192, 8 bits, 256 colours; colour k is used by fewer pixels than colour k - 1, so its rank
+// in the usage order is k. The colours lie in runs of pixels in reading order: colour 0, then 255, 254 ... 1.
 Picture Palette256Picture();
 // The palette images' colour of index k; the pixel layouts above use index = their colour's k.
 uint32_t Palette200Color(int k);

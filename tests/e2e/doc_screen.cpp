@@ -153,7 +153,8 @@ ViewFound FindView(const Picture& shot, const Picture& image, const ViewCheck& c
   for (int sy = 0; sy < shot.height; ++sy)
     for (int sx = 0; sx < shot.width; ++sx) {
       int ix, iy;
-      if (m.Image(sx, sy, &ix, &iy) && rule.Shows(shot.at(sx, sy), image.at(ix, iy)))
+      // Exactly shown colours only: the others may be shown by pixels that are not the view's.
+      if (m.Image(sx, sy, &ix, &iy) && rule.Exact(image.at(ix, iy)) && shot.at(sx, sy) == image.at(ix, iy))
         left = std::min(left, sx), right = std::max(right, sx + 1), top = std::min(top, sy), bottom = std::max(bottom, sy + 1);
     }
   if (left == INT_MAX) {

@@ -38,13 +38,27 @@ constexpr auto kPatience = std::chrono::seconds(60);
   std::_Exit(1);
 }
 
+const auto g_start = std::chrono::steady_clock::now();
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count(); }
+
 void Step(const std::string& what) {
-  std::printf("step: %s\n", what.c_str());
+  std::printf("%6.1f s step: %s\n", Seconds(), what.c_str());
   std::fflush(stdout);
 }
 
 Picture Screen() {
   return Picture{pm::test::ScreenWidth(), pm::test::ScreenHeight(), pm::test::ReadScreen()};
+}
+
+Expect Visible(bool topLeft, bool bottomRight, int minWidth, int minHeight) {
+  Expect e;
+  e.topLeft = topLeft, e.bottomRight = bottomRight, e.minWidth = minWidth, e.minHeight = minHeight;
+  return e;
+}
+Expect Full() {
+  Expect e;
+  e.full = true;
+  return e;
 }
 
 // Runs the program until the screen shows the picture's view as asked.
@@ -55,12 +69,12 @@ void ExpectView(const std::string& name, const Picture& picture, const char* zoo
   const auto until = std::chrono::steady_clock::now() + kPatience;
   std::string problem;
   for (;;) {
-    pm::test::RunUntilIdle();
+    driver::Run();
     const Picture shot = Screen();
     const ViewFound found = FindView(shot, picture, check);
     problem = Judge(found, picture, check, expect);
     if (problem.empty()) {
-      std::printf("%s: %s\n", name.c_str(), found.Describe().c_str());
+      std::printf("%6.1f s %s: %s\n", Seconds(), name.c_str(), found.Describe().c_str());
       WritePpm(shot, out + "/" + name + ".ppm");
       return;
     }
@@ -72,8 +86,10 @@ void ExpectView(const std::string& name, const Picture& picture, const char* zoo
 void ExpectGone(const std::string& name, const Picture& picture) {
   const auto until = std::chrono::steady_clock::now() + kPatience;
   for (;;) {
-    pm::test::RunUntilIdle();
-    if (!FindView(Screen(), picture, ViewCheck{}).found) {
+    driver::Run();
+    // A few stray pixels of the picture's colours elsewhere are not a document.
+    const Picture shot = Screen();
+    if (!Judge(FindView(shot, picture, ViewCheck{}), picture, ViewCheck{}, Visible(false, false, 8, 8)).empty()) {
       pm::test::WriteScreenshot(out + "/" + name + ".ppm");
       return;
     }
@@ -87,20 +103,21 @@ void ExpectFile(const std::string& path) {
   struct stat st{};
   while (stat(path.c_str(), &st) != 0) {
     if (std::chrono::steady_clock::now() > until) Fail("no file " + path + " was written");
-    pm::test::RunUntilIdle();
+    driver::Run();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  pm::test::RunUntilIdle();
+  driver::Run();
 }
 
-std::string Keys(HMODULE nls, ULONG menu, const std::vector<USHORT>& path) {
+// The keys of the path's items after the first skip ones.
+std::string Keys(HMODULE nls, ULONG menu, const std::vector<USHORT>& path, size_t skip = 0) {
   const std::string keys = MenuKeys(nls, menu, path);
-  if (keys.size() != path.size() || keys.find('\0') != std::string::npos) Fail("a menu item has no mnemonic key");
-  return keys;
+  if (keys.size() != path.size() || keys.find('\0', skip) != std::string::npos) Fail("a menu item has no mnemonic key");
+  return keys.substr(skip);
 }
 
-// A command of the main menu bar: Alt with the bar item's key, then the item's. Not run: what
-// follows may be the keys of a dialog the command opens.
+// A command of the main menu bar, while no document has the focus: Alt with the bar item's key,
+// then the item's. Not run: what follows may be the keys of a dialog the command opens.
 void MainMenu(USHORT bar, USHORT item) {
   const std::string k = Keys(g_languageModule, ID_MAINFRAME, {bar, item});
   driver::Chord(VK_ALT, 0, k[0], false);
@@ -115,18 +132,21 @@ HWND DocumentFrame() {
 }
 
 // A command of the document's system submenu: a click on the frame's system-menu icon, then the
-// keys of the submenu and its item.
-void DocumentMenu(USHORT submenu, USHORT item) {
+// keys of the items of the path below it. Not run, like MainMenu.
+void DocumentMenu(const std::vector<USHORT>& path) {
   const HWND icon = WinWindowFromID(DocumentFrame(), FID_SYSMENU);
   RECTL r{};
   WinQueryWindowRect(icon, &r);
   WinMapWindowPoints(icon, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  std::vector<USHORT> full{SC_SYSMENU};
+  full.insert(full.end(), path.begin(), path.end());
+  const std::string k = Keys(docNls, ID_DOCUMENT, full, 1);
   pm::test::Click((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
-  pm::test::RunUntilIdle();
-  const std::string k = Keys(docNls, ID_DOCUMENT, {SC_SYSMENU, submenu, item}).substr(1);
-  pm::test::PressKey(0, k[0]);
-  pm::test::PressKey(0, k[1]);
-  pm::test::RunUntilIdle();
+  for (char c : k) pm::test::PressKey(0, c);
+}
+void DocumentMenu(USHORT submenu, USHORT item) {
+  DocumentMenu({submenu, item});
+  driver::Run();
 }
 
 // File / Open, the whole file name typed over what the field holds, Enter.
@@ -137,53 +157,43 @@ void Open(const std::string& path) {
   driver::Chord(VK_SHIFT, VK_HOME, 0, false);
   pm::test::TypeText(path.c_str());
   pm::test::PressKey(VK_ENTER);
-  pm::test::RunUntilIdle();
+  driver::Run();
 }
 
-// File / Save As: the format chosen in its list by a letter (or End for the last one), the
+// Save As from the document's menu: the format chosen in its list by a letter (or End for the last one), the
 // compression by a letter (0: the one preselected), then OK. The file name keeps the document's
 // and takes the format's extension. From the file name field, the first item, Shift+Tab goes
 // round past Cancel, OK and the compression list to the format list (Options is disabled).
 void SaveAs(char format, char compression) {
   Step(std::string("save as ") + format);
-  MainMenu(IDM_FILE, IDM_SAVEAS);
+  DocumentMenu({IDM_DOC_FILE, IDM_SAVEAS});
   for (int i = 0; i < 4; ++i) driver::Chord(VK_SHIFT, VK_BACKTAB, 0, false);
+  pm::test::PressKey(VK_HOME);  // from the first row, so the format's own row is a change too
   if (format == '$') pm::test::PressKey(VK_END);
   else pm::test::PressKey(0, format);
   pm::test::PressKey(VK_TAB);
   if (compression) pm::test::PressKey(0, compression);
   pm::test::PressKey(VK_TAB);
   pm::test::PressKey(VK_ENTER);
-  pm::test::RunUntilIdle();
+  driver::Run();
 }
 
 void Close(const char* answer) {
   Step(std::string("close") + (answer ? std::string(", answering ") + answer : ""));
-  MainMenu(IDM_FILE, IDM_CLOSE);
+  DocumentMenu({SC_CLOSE});
   if (answer && std::string(answer) == "No") {
     pm::test::PressKey(VK_TAB);  // from Yes to No
     pm::test::PressKey(VK_ENTER);
   } else if (answer) {
     pm::test::PressKey(VK_ESC);
   }
-  pm::test::RunUntilIdle();
+  driver::Run();
 }
 
 Picture Load(const std::string& path) {
   Picture p;
   if (!LoadPicture(path, &p)) Fail("cannot read " + path);
   return p;
-}
-
-Expect Visible(bool topLeft, bool bottomRight, int minWidth, int minHeight) {
-  Expect e;
-  e.topLeft = topLeft, e.bottomRight = bottomRight, e.minWidth = minWidth, e.minHeight = minHeight;
-  return e;
-}
-Expect Full() {
-  Expect e;
-  e.full = true;
-  return e;
 }
 
 // Open, the three zooms and the corner, on the document of the picture at path.
@@ -223,7 +233,7 @@ void Reopen(const std::string& name, const std::string& path, const Picture& pic
 }
 
 // A mirrored document closed with No (the file stays as it was), then with Cancel (it stays
-// open); left open.
+// open), then with No again.
 void CloseSteps(const std::string& path, const Picture& picture) {
   const Picture mirrored = Mirrored(picture);
   Open(path);
@@ -240,6 +250,8 @@ void CloseSteps(const std::string& path, const Picture& picture) {
   ExpectView("mirrored-again", mirrored, "1", Visible(false, false, picture.width - 1, picture.height - 1));
   Close("Cancel");
   ExpectView("kept", mirrored, "1", Visible(false, false, picture.width - 1, picture.height - 1));
+  Close("No");
+  ExpectGone("closed-at-end", mirrored);
 }
 
 }  // namespace
@@ -252,7 +264,9 @@ int main(int argc, char** argv) {
   out = argv[2];
   const bool palette = std::atoi(argv[3]) == 8;
   driver::Session session;
+  driver::g_idleMs = 200;
   if (!driver::StartOrvOS(argv[1], false, false, &session)) return 1;
+  driver::ActivateMainFrame();
   std::string nls = std::string(argv[1]);
   nls = nls.substr(0, nls.find_last_of('/') + 1) + "OrvXDisp.NLS";
   if (DosLoadModule(nullptr, 0, nls.c_str(), &docNls)) Fail("no display language module " + nls);
@@ -298,10 +312,8 @@ int main(int argc, char** argv) {
     ExpectGone("colors256-closed", Palette256Picture());
     CloseSteps(file + ".gif", picture);
   }
-  Step("exit, answering No for the mirrored document");
-  pm::test::PressKey(VK_F3);
-  pm::test::PressKey(VK_TAB);
-  pm::test::PressKey(VK_ENTER);
+  Step("exit");
+  MainMenu(IDM_FILE, IDM_EXIT);
   driver::RunToEnd(session);
   return 0;
 }

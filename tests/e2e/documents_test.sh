@@ -90,7 +90,7 @@ expect() {
 # Waits until FILE's picture is no longer on the screen.
 expect_gone() {
   i=0
-  while shoot && "$tool" check "$bin" "$shot" "$2" 1 min 2x2 >/dev/null 2>&1; do
+  while shoot && "$tool" check "$bin" "$shot" "$2" 1 min 8x8 >/dev/null 2>&1; do
     i=$((i + 1))
     [ $i -le 120 ] || fail "$1: the document is still shown"
     sleep 0.5
@@ -130,7 +130,7 @@ open_file() {
 save_as() { # format key (End for the last), compression key or ""
   main_menu IDM_FILE IDM_SAVEAS
   settle
-  xdotool key shift+Tab shift+Tab shift+Tab shift+Tab "$1" Tab ${2:+"$2"} Tab Return
+  xdotool key shift+Tab shift+Tab shift+Tab shift+Tab Home "$1" Tab ${2:+"$2"} Tab Return
 }
 close_doc() { # "", No or Cancel
   main_menu IDM_FILE IDM_CLOSE

@@ -12,9 +12,14 @@
 
 namespace driver {
 
+// How long running until idle waits for other threads: a program with a worker thread that waits
+// outside its queue never looks idle, so its driver sets a short bound and polls instead.
+inline uint32_t g_idleMs = 5000;
+inline void Run() { pm::test::RunUntilIdle(g_idleMs); }
+
 inline void Key(USHORT vk, USHORT ch = 0) {
   pm::test::PressKey(vk, ch);
-  pm::test::RunUntilIdle();
+  Run();
 }
 
 // A key with a shift key held: VK_ALT, VK_CTRL or VK_SHIFT. Left to run when run is false (the
@@ -23,7 +28,7 @@ inline void Chord(USHORT shift, USHORT vk, USHORT ch = 0, bool run = true) {
   pm::test::KeyDown(shift);
   pm::test::PressKey(vk, ch);
   pm::test::KeyUp(shift);
-  if (run) pm::test::RunUntilIdle();
+  if (run) Run();
 }
 inline void AltKey(USHORT ch) { Chord(VK_ALT, 0, ch); }
 
@@ -49,8 +54,19 @@ inline bool StartOrvOS(const char* orvos, bool virtualClock, bool noDisplayNotic
   }
   if (noDisplayNotice) pm::test::PressKey(VK_ENTER);
   if (StartProgram(s->hab, line, nlsPath) != 0) return false;
-  pm::test::RunUntilIdle();
+  Run();
   return true;
+}
+
+// A click on the main frame's title bar, as a person makes the program's window the active one
+// (nothing activates it when it starts without a notice box).
+inline void ActivateMainFrame() {
+  SWP s{};
+  WinQueryWindowPos(g_mainFrame, &s);
+  const LONG border = WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
+  const LONG title = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+  pm::test::Click(s.x + s.cx / 2, s.y + s.cy - border - title / 2);
+  Run();
 }
 
 // The message loop until WM_QUIT (which running until idle would eat), then the program's end.
