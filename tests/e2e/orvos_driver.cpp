@@ -3,6 +3,8 @@
 // screenshot per item), the tools window opened with its mnemonic keys, the main frame dragged
 // by its title bar and closed with Alt+F4. "second" only starts, takes a screenshot and exits.
 //   orvos_driver ORVOS DIR first|second DX DY
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,8 +70,12 @@ int main(int argc, char** argv) {
   out = argv[2];
   const bool first = std::strcmp(argv[3], "first") == 0;
   driver::Session session;
-  // The notice that no display module was bound, while there is none.
-  if (!driver::StartOrvOS(argv[1], true, true, &session)) return 1;
+  // The notice that no display module was bound, while there is none; without that box nothing
+  // makes the main frame active, so it is clicked as a person would.
+  const std::string program = argv[1];
+  const bool display = access((program.substr(0, program.find_last_of('/') + 1) + "OrvXDisp.so").c_str(), F_OK) == 0;
+  if (!driver::StartOrvOS(argv[1], true, !display, &session)) return 1;
+  if (display) driver::ActivateMainFrame();
   if (first) {
     Shot("start");
     Shot("ready");
