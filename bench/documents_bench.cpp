@@ -1,5 +1,5 @@
-// A 6000 x 4000 JPEG opened as the program opens it, in one process on the headless screen: the
-// request through the I/O queue and worker, XMM_OPENIMAGE to the main client, the display
+// A 6000 x 4000 JPEG opened as the program opens it, in one process on the headless screen:
+// OpenImageFile, the request through the I/O queue and worker, XMM_OPENIMAGE to the main client, the display
 // module's document window and the first complete paint; beside it in the same run, the JPEG
 // module's decode of the same file alone. Prints milliseconds (best of the runs) and the ratio.
 // Then the memory the open document holds (resident bytes over the program's before the open)
@@ -17,7 +17,7 @@
 
 #include "driver_lib.h"
 #include "format_bench.h"
-#include "orv/io.h"
+#include "orv/documents.h"
 #include "orvdisp/document.h"
 #include "orvdisp/ids.h"
 #include "pm/pmframe.h"
@@ -57,7 +57,7 @@ void RunUntil(Done done) {
 // Open to first complete paint; the document is left open.
 double Open(const std::string& file) {
   const auto t0 = Clock::now();
-  if (!QueueIoLoad(file.c_str(), FORMAT_JPG)) std::exit(1);
+  if (OpenImageFile(file.c_str(), 0, OPEN_ASK) != DOC_OK) std::exit(1);
   RunUntil([] { return DocumentFrame() != 0; });
   return Ms(t0);
 }

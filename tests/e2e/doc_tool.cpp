@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
   const std::string what = argv[1];
   // The layer's system values come from a screen; a small memory one answers them here.
   pm::test::Start("headless:64x64x24", false);
+  if (what == "keys" && argc >= 6) return Keys(argc - 3, argv + 3);
   if (!BindFormats(argv[2])) {
     std::fprintf(stderr, "no format module in %s\n", argv[2]);
     return 2;

@@ -20,7 +20,7 @@ if [ "$mode" = "--headless" ]; then
   driver=$1
   shift
 fi
-tool=$1
+doc_tool=$1
 orvos=$2
 out=$3
 bin=$(cd "$(dirname "$orvos")" && pwd)
@@ -31,10 +31,13 @@ export PM_USER_PROFILE="$out/user.ini"
 export XDG_RUNTIME_DIR="$out/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 . "$(dirname "$0")/e2e_lib.sh"
+# The helper in a session directory of its own: the program's session is the program's.
+mkdir -p "$out/tool-run" && chmod 700 "$out/tool-run"
+tool() { XDG_RUNTIME_DIR="$out/tool-run" "$doc_tool" "$@"; }
 
 [ -e "$bin/OrvXDisp.so" ] || { echo "SKIP: no display module in $bin"; exit 77; }
 command -v convert >/dev/null 2>&1 || { echo "SKIP: convert is not installed"; exit 77; }
-"$tool" fixtures "$bin" "$out" >"$out/fixtures.log" 2>&1 || { cat "$out/fixtures.log"; echo "FAIL: no fixtures"; exit 1; }
+tool fixtures "$bin" "$out" >"$out/fixtures.log" 2>&1 || { cat "$out/fixtures.log"; echo "FAIL: no fixtures"; exit 1; }
 
 to_png() { for f in "$out"/*.ppm; do [ -e "$f" ] && convert "$f" "${f%.ppm}.png" && rm -f "$f"; done; }
 
@@ -50,24 +53,28 @@ fi
 need_x
 screen=sdl:1024x768
 [ "$bits" = 8 ] && screen=sdl:1024x768x8
+# The main frame at a known place, so a click on its client makes it active (nothing else does
+# at start-up).
+printf '[OrvOS]\nPosMain=0,20,40,900,700\n' >"$PM_USER_PROFILE"
 PM_SCREEN=$screen "$orvos" >"$log" 2>&1 &
 pid=$!
-wid=$(timeout 30 xdotool search --sync --name '^Orvane/2' | head -1)
-[ -n "$wid" ] || fail "no X window titled \"Orvane/2\""
+wid=$(timeout 30 xdotool search --sync --pid "$pid" | head -1)
+[ -n "$wid" ] || fail "no X window of the program"
 
 shot="$out/shot.ppm"
 shoot() { import -window "$wid" -depth 8 "$shot" 2>/dev/null; }
-# Waits (up to 60 s) until two screenshots in a row are the same: the program has drawn.
+# Paces the keys: waits until two screenshots in a row are the same (the program has drawn what
+# the last input asked for), at most about 5 s, since a blinking caret never lets a dialog settle.
+# (Keys typed early are not lost: the layer routes input when a queue takes it.)
 settle() {
   i=0
   shoot; cp "$shot" "$out/prev.ppm"
-  while :; do
+  while [ $i -lt 12 ]; do
     sleep 0.2
     shoot
     cmp -s "$shot" "$out/prev.ppm" && return
     cp "$shot" "$out/prev.ppm"
     i=$((i + 1))
-    [ $i -le 300 ] || fail "the screen never settled"
   done
 }
 # expect NAME FILE ZOOM CONDITION...: waits (up to 60 s) until the screenshot shows FILE's view
@@ -79,18 +86,20 @@ expect() {
   while :; do
     kill -0 "$pid" 2>/dev/null || fail "the program ended early"
     shoot
-    found=$("$tool" check "$bin" "$shot" "$@" 2>/dev/null) && break
+    found=$(tool check "$bin" "$shot" "$@" 2>/dev/null | grep -v '^Info') && break
     i=$((i + 1))
     [ $i -le 120 ] || { cp "$shot" "$out/$name-failed.ppm"; to_png; fail "$name: $found"; }
     sleep 0.5
   done
   echo "$name: $found" | head -1
   cp "$shot" "$out/$name.ppm"
+  # At 100 % the view fills its client from the top left, under the frame's system-menu icon.
+  [ "$2" = 1 ] && menu_at=$(echo "$found" | sed -n 's/^sysmenu //p')
 }
 # Waits until FILE's picture is no longer on the screen.
 expect_gone() {
   i=0
-  while shoot && "$tool" check "$bin" "$shot" "$2" 1 min 8x8 >/dev/null 2>&1; do
+  while shoot && tool check "$bin" "$shot" "$2" 1 min 8x8 >/dev/null 2>&1; do
     i=$((i + 1))
     [ $i -le 120 ] || fail "$1: the document is still shown"
     sleep 0.5
@@ -105,18 +114,21 @@ expect_file() {
     sleep 0.5
   done
 }
-keys() { "$tool" keys "$bin" "$@" 2>/dev/null || fail "no mnemonic keys for $*"; }
+keys() { tool keys "$bin" "$@" 2>/dev/null || fail "no mnemonic keys for $*"; }
+# A command of the main menu bar while no document has the focus: Alt with the keys.
 main_menu() { # the bar's submenu and item
   set -- $(keys "$bin/OrvOS.NLS" ID_MAINFRAME "$1" "$2")
   xdotool key "alt+$1" "$2"
 }
 # A command of the document's system submenu: a click on the frame's system-menu icon (just above
-# the top left of the view the last check found), then the submenu's and the item's keys.
-doc_menu() {
-  set -- $(keys "$bin/OrvXDisp.NLS" ID_DOCUMENT SC_SYSMENU "$1" "$2") $(echo "$found" | sed -n 's/^sysmenu //p')
-  xdotool mousemove --window "$wid" "$4" "$5" click 1
-  sleep 0.3
-  xdotool key "$2" "$3"
+# the top left of the view the last check at 100 % found), then the keys of the items of the path.
+doc_menu() { # items below the system submenu
+  k=$(keys "$bin/OrvXDisp.NLS" ID_DOCUMENT SC_SYSMENU "$@" | cut -d' ' -f2-)
+  set -- $menu_at
+  [ $# -eq 2 ] || fail "no view found at 100 % to reach its frame's system menu"
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  settle
+  xdotool key $k
 }
 open_file() {
   main_menu IDM_FILE IDM_OPEN
@@ -128,12 +140,12 @@ open_file() {
 # From the file name field, the first item, Shift+Tab goes round past Cancel, OK and the
 # compression list to the format list (Options is disabled); OK is the item after the compressions.
 save_as() { # format key (End for the last), compression key or ""
-  main_menu IDM_FILE IDM_SAVEAS
+  doc_menu IDM_DOC_FILE IDM_SAVEAS
   settle
   xdotool key shift+Tab shift+Tab shift+Tab shift+Tab Home "$1" Tab ${2:+"$2"} Tab Return
 }
 close_doc() { # "", No or Cancel
-  main_menu IDM_FILE IDM_CLOSE
+  doc_menu SC_CLOSE
   case "$1" in
     No) settle; xdotool key Tab Return ;;
     Cancel) settle; xdotool key Escape ;;
@@ -152,21 +164,21 @@ view_steps() { # file picture-file
   expect zoom100 "$2" 1 top-left min $3
 }
 reopen() { # name saved-file original [min-psnr]
-  "$tool" compare "$bin" "$3" "$2" ${4:-} >>"$out/compare.log" 2>&1 || fail "$2 differs from $3: $(tail -1 "$out/compare.log")"
+  tool compare "$bin" "$3" "$2" ${4:-} >>"$out/compare.log" 2>&1 || fail "$2 differs from $3: $(tail -1 "$out/compare.log")"
   open_file "$2"
   expect "$1" "$2" 1 top-left min 2x2
   close_doc ""
   expect_gone "$1-closed" "$2"
 }
 close_steps() { # file
-  "$tool" mirror "$bin" "$1" "$out/mirrored.bmp" >/dev/null 2>&1 || fail "no mirrored picture"
+  tool mirror "$bin" "$1" "$out/mirrored.bmp" >/dev/null 2>&1 || fail "no mirrored picture"
   open_file "$1"
   expect modify-open "$1" 1 top-left min 2x2
   doc_menu IDM_DOC_IMAGE IDM_MIRROR
   expect mirrored "$out/mirrored.bmp" 1 min 2x2
   close_doc No
   expect_gone closed-no "$out/mirrored.bmp"
-  "$tool" compare "$bin" "$out/original" "$1" >/dev/null 2>&1 || fail "$1 changed although the close answered No"
+  tool compare "$bin" "$out/original" "$1" >/dev/null 2>&1 || fail "$1 changed although the close answered No"
   open_file "$1"
   expect reopened "$1" 1 top-left min 2x2
   doc_menu IDM_DOC_IMAGE IDM_MIRROR
@@ -174,8 +186,12 @@ close_steps() { # file
   close_doc Cancel
   settle
   expect kept "$out/mirrored.bmp" 1 min 2x2
+  close_doc No
+  expect_gone closed-at-end "$out/mirrored.bmp"
 }
 
+settle
+xdotool mousemove --window "$wid" 470 400 click 1
 settle
 if [ "$bits" = 24 ]; then
   cp "$out/pattern.bmp" "$out/original"
@@ -213,10 +229,7 @@ else
   expect_gone colors256-closed "$out/colors256.gif"
   close_steps "$out/colors200.gif"
 fi
-# Exit, answering No for the mirrored document.
-xdotool key F3
-settle
-xdotool key Tab Return
-wait_exit F3 30
+main_menu IDM_FILE IDM_EXIT
+wait_exit Exit 30
 to_png
 echo "PASS (screenshots in $out)"
