@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "driver_lib.h"
 #include "format_bench.h"
@@ -43,22 +44,26 @@ HWND DocumentFrame() {
   return 0;
 }
 
-// Answers messages (the worker's sends among them) until done() holds, then paints everything.
+// Answers messages (the worker's sends among them) until done() holds, then paints everything;
+// false when that took more than a minute.
 template <typename Done>
-void RunUntil(Done done) {
+bool RunUntil(Done done) {
   QMSG m;
+  const auto until = Clock::now() + std::chrono::minutes(1);
   while (!done()) {
+    if (Clock::now() > until) return false;
     if (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &m);
-    else WinWaitMsg(0, 0, 0);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  pm::test::RunUntilIdle();
+  pm::test::RunUntilIdle(200);
+  return true;
 }
 
 // Open to first complete paint; the document is left open.
 double Open(const std::string& file) {
   const auto t0 = Clock::now();
   if (OpenImageFile(file.c_str(), 0, OPEN_ASK) != DOC_OK) std::exit(1);
-  RunUntil([] { return DocumentFrame() != 0; });
+  if (!RunUntil([] { return DocumentFrame() != 0; })) std::exit(1);
   return Ms(t0);
 }
 
@@ -101,8 +106,10 @@ int main(int argc, char** argv) {
       openRatio = double(ResidentBytes() - before) / imageBytes;
       const HWND doc = WinWindowFromID(frame, FID_CLIENT);
       WinPostMsg(doc, WM_COMMAND, MPFROMSHORT(IDM_MIRROR), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-      RunUntil([doc] { return WinSendMsg(doc, XMM_QUERYUNDOIMAGE, nullptr, nullptr) != nullptr; });
-      undoRatio = double(ResidentBytes() - before) / imageBytes;
+      if (RunUntil([doc] { return WinSendMsg(doc, XMM_QUERYUNDOIMAGE, nullptr, nullptr) != nullptr; }))
+        undoRatio = double(ResidentBytes() - before) / imageBytes;
+      else
+        std::printf("the mirror did not finish (%zu alarms)\n", pm::test::Alarms().size());
     }
     WinDestroyWindow(frame);
     pm::test::RunUntilIdle();
