@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,24 @@ void Reopen(const std::string& name, const std::string& path, const Picture& pic
   ExpectGone(name + "-closed", saved);
 }
 
+// The open document saved as each row asks (format key, compression key, the file's extension,
+// a PSNR bound for a lossy format or 0 for exact), closed, and each file opened again.
+struct SaveRow {
+  char format, compression;
+  const char* extension;
+  double minPsnr;
+};
+void SaveSteps(const std::string& name, const std::string& base, const Picture& picture,
+               std::initializer_list<SaveRow> rows) {
+  for (const SaveRow& r : rows) {
+    SaveAs(r.format, r.compression);
+    ExpectFile(base + r.extension);
+  }
+  Close(nullptr);
+  ExpectGone(name + "-closed", picture);
+  for (const SaveRow& r : rows) Reopen("reopen" + std::string(r.extension), base + r.extension, picture, r.minPsnr);
+}
+
 // A mirrored document closed with No (the file stays as it was), then with Cancel (it stays
 // open), then with No again.
 void CloseSteps(const std::string& path, const Picture& picture) {
@@ -274,43 +293,23 @@ int main(int argc, char** argv) {
 
   if (!palette) {
     const std::string file = out + "/pattern";
-    const Picture picture = PatternPicture();
-    ViewSteps(file + ".bmp", picture);
-    SaveAs('$', 'l');
-    ExpectFile(file + ".TIF");
-    SaveAs('j', 0);
-    ExpectFile(file + ".JPG");
-    Close(nullptr);
-    ExpectGone("closed", picture);
-    Reopen("reopen-tif", file + ".TIF", picture);
-    Reopen("reopen-jpg", file + ".JPG", picture, 30);
+    ViewSteps(file + ".bmp", PatternPicture());
+    SaveSteps("pattern", file, PatternPicture(), {{'$', 'l', ".TIF", 0}, {'j', 0, ".JPG", 30}});
     const std::string gif = out + "/colors200";
     Open(gif + ".gif");
     ExpectView("gif-open", Palette200Picture(), "1", Visible(true, false, 2, 2));
-    SaveAs('g', 0);
-    ExpectFile(gif + ".GIF");
-    Close(nullptr);
-    ExpectGone("gif-closed", Palette200Picture());
-    Reopen("reopen-gif", gif + ".GIF", Palette200Picture());
-    CloseSteps(file + ".bmp", picture);
+    SaveSteps("gif", gif, Palette200Picture(), {{'g', 0, ".GIF", 0}});
+    CloseSteps(file + ".bmp", PatternPicture());
   } else {
     const std::string file = out + "/colors200";
-    const Picture picture = Palette200Picture();
-    ViewSteps(file + ".gif", picture);
-    SaveAs('$', 'l');
-    ExpectFile(file + ".TIF");
-    SaveAs('g', 0);
-    ExpectFile(file + ".GIF");
-    Close(nullptr);
-    ExpectGone("closed", picture);
-    Reopen("reopen-tif", file + ".TIF", picture);
-    Reopen("reopen-gif", file + ".GIF", picture);
+    ViewSteps(file + ".gif", Palette200Picture());
+    SaveSteps("gif", file, Palette200Picture(), {{'$', 'l', ".TIF", 0}, {'g', 0, ".GIF", 0}});
     // More colours than the palette manager has free slots: the most used exact, the rest near.
     Open(out + "/colors256.gif");
     ExpectView("colors256", Palette256Picture(), "1", Visible(true, false, 2, 2), 240);
     Close(nullptr);
     ExpectGone("colors256-closed", Palette256Picture());
-    CloseSteps(file + ".gif", picture);
+    CloseSteps(file + ".gif", Palette200Picture());
   }
   Step("exit");
   MainMenu(IDM_FILE, IDM_EXIT);
