@@ -3,36 +3,27 @@
 // screenshot per item), the tools window opened with its mnemonic keys, the main frame dragged
 // by its title bar and closed with Alt+F4. "second" only starts, takes a screenshot and exits.
 //   orvos_driver ORVOS DIR first|second DX DY
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "orv/app_state.h"
+#include "driver_lib.h"
 #include "orv/ids.h"
-#include "orv/program.h"
-#include "pm/pm.h"
 #include "pm/pmframe.h"
-#include "pm/pmtest.h"
 
 namespace {
+
+using driver::AltKey;
+using driver::Key;
 
 std::string out;
 
 void Shot(const std::string& name) {
   pm::test::RunUntilIdle();
   pm::test::WriteScreenshot(out + "/" + name + ".ppm");
-}
-
-void Key(USHORT vk, USHORT ch = 0) {
-  pm::test::PressKey(vk, ch);
-  pm::test::RunUntilIdle();
-}
-void AltKey(USHORT ch) {
-  pm::test::KeyDown(VK_ALT);
-  pm::test::PressKey(0, ch);
-  pm::test::KeyUp(VK_ALT);
-  pm::test::RunUntilIdle();
 }
 
 struct Menu {
@@ -78,19 +69,13 @@ int main(int argc, char** argv) {
   }
   out = argv[2];
   const bool first = std::strcmp(argv[3], "first") == 0;
-  if (!pm::test::Start(std::getenv("PM_SCREEN") ? std::getenv("PM_SCREEN") : "headless:1024x768x24")) return 2;
-  HAB hab = WinInitialize(0);
-  HMQ hmq = WinCreateMsgQueue(hab, 0);
-  const char* args[] = {argv[1]};
-  const CommandLine line = FilterCommandLine(1, args);
-  char nlsPath[ORV_PATH_MAX] = "";
-  std::snprintf(nlsPath, sizeof nlsPath, "%s", argv[1]);
-  if (!ReplaceExtension(nlsPath, sizeof nlsPath, "NLS") || DosLoadModule(nullptr, 0, nlsPath, &g_languageModule)) {
-    std::fprintf(stderr, "no language module %s\n", nlsPath);
-    return 1;
-  }
-  if (StartProgram(hab, line, nlsPath) != 0) return 1;
-  pm::test::RunUntilIdle();
+  driver::Session session;
+  // The notice that no display module was bound, while there is none; without that box nothing
+  // makes the main frame active, so it is clicked as a person would.
+  const std::string program = argv[1];
+  const bool display = access((program.substr(0, program.find_last_of('/') + 1) + "OrvXDisp.so").c_str(), F_OK) == 0;
+  if (!driver::StartOrvOS(argv[1], true, !display, &session)) return 1;
+  if (display) driver::ActivateMainFrame();
   if (first) {
     Shot("start");
     Shot("ready");
@@ -100,19 +85,12 @@ int main(int argc, char** argv) {
     Shot("tools");
     Drag(std::atoi(argv[4]), std::atoi(argv[5]));
     Shot("moved");
-    // Left to the message loop below, which ends at the WM_QUIT that running until idle would eat.
-    pm::test::KeyDown(VK_ALT);
-    pm::test::PressKey(VK_F4);
-    pm::test::KeyUp(VK_ALT);
+    // Left to the message loop below.
+    driver::Chord(VK_ALT, VK_F4, 0, false);
   } else {
     Shot("restarted");
     pm::test::PressKey(VK_F3);
   }
-  QMSG qmsg;
-  while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
-  EndProgram();
-  std::printf("exit\n");
-  WinDestroyMsgQueue(hmq);
-  WinTerminate(hab);
+  driver::RunToEnd(session);
   return 0;
 }

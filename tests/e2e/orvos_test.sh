@@ -118,14 +118,26 @@ need_x
 start() { # log
   PM_SCREEN=sdl:${W}x${H} "$orvos" >"$1" 2>&1 &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --name '^Orvane/2$' | head -1)
-  [ -n "$wid" ] || fail "no X window titled \"Orvane/2\""
+  # The window's title follows the active window, and nothing may be active yet.
+  wid=$(timeout 20 xdotool search --sync --pid "$pid" | head -1)
+  [ -n "$wid" ] || fail "no X window of the program"
   sleep 2.5
 }
 shoot() { sleep 0.7; import -window "$wid" "$out/$1.png" || fail "no screenshot $1"; }
 
+# The notice that no display module was bound, while there is none; without that box nothing
+# makes the main frame active, so its client is clicked as a person would.
+first_input() {
+  if [ -e "$(dirname "$orvos")/OrvXDisp.so" ]; then
+    xdotool mousemove --window "$wid" $((X0 + CX / 2)) $((H - Y0 - CY / 2)) click 1
+  else
+    xdotool key --window "$wid" Return
+  fi
+}
+
 start "$out/run1.log"
 shoot start
+first_input
 shoot ready
 right=0
 for m in $menus; do
@@ -155,6 +167,7 @@ wait_exit Alt+F4 30
 check_profile
 
 start "$out/run2.log"
+first_input
 shoot restarted
 xdotool key --window "$wid" F3
 wait_exit F3 30
