@@ -46,6 +46,10 @@ inline MRESULT EXPENTRY MainClientProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2
       g_mainLog.push_back("SAVEFRAME " + std::to_string(SHORT1FROMMP(mp2)));
       return MRFROMLONG(g_saveResult);
     case XMM_MENUCHANGED: g_mainLog.push_back("MENUCHANGED"); return nullptr;
+    case WM_CHAR:  // keys the document passed on to its frame's owner
+      g_mainLog.push_back("CHAR " + std::to_string(SHORT1FROMMP(mp1) & (KC_ALT | KC_CTRL | KC_VIRTUALKEY)) + "," +
+                          std::to_string(SHORT1FROMMP(mp2)) + "," + std::to_string(SHORT2FROMMP(mp2)));
+      return MRFROMLONG(TRUE);
     case XMM_COLORPICKED: g_mainLog.push_back("COLORPICKED"); return nullptr;
     case XMM_STATUSTEXT: g_mainLog.push_back("STATUSTEXT '" + text(mp1) + "'"); return nullptr;
     case XMM_STATUSPOS:

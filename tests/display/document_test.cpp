@@ -149,6 +149,31 @@ TEST_F(DocumentTest, ViewIsCentredOrScrolledByTheKeys) {
   }
 }
 
+// Keys the document does not scroll with reach the main window (its menu mnemonics, F10, help):
+// they pass the view and the frame and arrive once; scroll keys and key-ups stay.
+TEST_F(DocumentTest, KeysItDoesNotUseGoOnToTheMainWindow) {
+  HWND client = Open(MakeImage(24, TOV_MODEL_TRUECOLOR, 40, 30));
+  ASSERT_NE(client, 0u);
+  struct {
+    USHORT flags, ch, vk;
+    std::vector<std::string> main;
+  } const cases[] = {
+      {KC_CHAR | KC_ALT, 'f', 0, {"CHAR " + std::to_string(KC_ALT) + ",102,0"}},
+      {KC_VIRTUALKEY, 0, VK_F10, {"CHAR " + std::to_string(KC_VIRTUALKEY) + ",0," + std::to_string(VK_F10)}},
+      {KC_CHAR, 'x', 0, {"CHAR 0,120,0"}},
+      {KC_VIRTUALKEY, 0, VK_DOWN, {}},
+  };
+  for (const auto& c : cases) {
+    g_mainLog.clear();
+    WinSendMsg(client, WM_CHAR, MPFROMSH2CH(c.flags, 1, 0), MPFROM2SHORT(c.ch, c.vk));
+    std::vector<std::string> chars;
+    for (const std::string& line : g_mainLog)
+      if (line.rfind("CHAR", 0) == 0) chars.push_back(line);
+    EXPECT_EQ(chars, c.main) << c.ch << "/" << c.vk;
+  }
+  WinDestroyWindow(g_lastFrame);
+}
+
 TEST_F(DocumentTest, BackgroundSettingAndScreenAroundTheView) {
   struct Case {
     const char* value;

@@ -100,8 +100,17 @@ void Resized(HWND hwnd) {
 MRESULT Key(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   const USHORT fs = SHORT1FROMMP(mp1);
   if (fs & KC_KEYUP) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+  // Keys neither the view nor the scrolling takes go on to the frame and the main window, so
+  // their menus, accelerators and help keys (Alt+letter, F10, F1) still work over a document.
   if (!(fs & KC_VIRTUALKEY)) {
-    if (fs & KC_CHAR) return WinSendMsg(DocumentView(hwnd), WM_CHAR, mp1, mp2);
+    static thread_local bool handing = false;  // a key the view passes back while we hand it over
+    const HWND view = DocumentView(hwnd);
+    if ((fs & KC_CHAR) && !handing && WinQueryFocus(HWND_DESKTOP) != view) {
+      handing = true;
+      const MRESULT taken = WinSendMsg(view, WM_CHAR, mp1, mp2);
+      handing = false;
+      return taken;  // the view's default already passed an unused key on through us
+    }
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
   }
   const bool ctrl = fs & KC_CTRL;
@@ -119,7 +128,7 @@ MRESULT Key(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case VK_PAGEDOWN: s = {!ctrl, SB_PAGEDOWN, 0}; break;
     case VK_HOME: s = {ctrl, SB_SLIDERPOSITION, 0}; break;
     case VK_END: s = {ctrl, SB_SLIDERPOSITION, USHORT(kBarMax)}; break;
-    default: return MRFROMLONG(1);
+    default: return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
   }
   WinSendMsg(hwnd, s.vertical ? WM_VSCROLL : WM_HSCROLL, nullptr, MPFROM2SHORT(s.value, s.command));
   return MRFROMLONG(1);

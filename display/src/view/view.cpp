@@ -142,8 +142,9 @@ MRESULT EXPENTRY ViewWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       RealizePalette(hwnd, *v);
       return 0;
     case WM_CHAR:
-      // Consumed: the document hands its keys to the view, passing them back would loop.
-      return 0;
+      // Keys the view does not take go to its owner, the document, which hands the view only the
+      // keys it gets while the view has no focus (so nothing loops).
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case XMM_UPDATE:
       Rebuild(hwnd, *v);
       return 0;
