@@ -18,6 +18,7 @@ struct Palette {
   ULONG options = 0;
   std::vector<uint32_t> entries;  // 0xFFRRGGBB: PC_ flags in the high byte
   std::vector<uint8_t> slots;     // hardware slot of each entry while realised
+  std::vector<bool> owned;        // the entry was given its slot (not a shared or nearest one)
   int selected = 0;               // presentation spaces it is selected into
   uint32_t Rgb(size_t i) const { return i < entries.size() ? entries[i] & 0xffffff : 0; }
 };

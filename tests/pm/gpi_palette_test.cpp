@@ -136,4 +136,29 @@ TEST_F(PaletteTest, AnimationRecoloursTheScreenWithoutRepainting) {
   GpiSelectPalette(mem.hps, 0);
 }
 
+// A palette of more reserved entries than free slots: those left without a slot of their own
+// show the nearest colour, and animating them must not recolour the entry that holds that slot.
+TEST_F(PaletteTest, AnimatingAnEntryWithoutASlotLeavesOthersAlone) {
+  std::vector<ULONG> big(256);
+  for (ULONG i = 0; i < 256; ++i) big[i] = (ULONG(PC_RESERVED) << 24) | (0x800000 + i);
+  big[0] = (ULONG(PC_RESERVED) << 24) | 0x123456;
+  big[255] = (ULONG(PC_RESERVED) << 24) | 0x123457;  // nearest to entry 0's slot
+  HPAL many = GpiCreatePalette(hab, LCOL_PURECOLOR, LCOLF_CONSECRGB, 256, big.data());
+  ASSERT_NE(many, 0u);
+  GpiSelectPalette(hps, many);
+  ULONG changed = 0;
+  WinRealizePalette(hwnd, hps, &changed);
+  GpiSetColor(hps, 0);
+  POINTL p{0, 0};
+  GpiSetPel(hps, &p);
+  EXPECT_EQ(pm::test::ReadPixel(10, 10), 0x123456u);
+  std::vector<ULONG> anim(big);
+  anim[0] = (ULONG(PC_RESERVED) << 24) | 0x00A000;
+  anim[255] = (ULONG(PC_RESERVED) << 24) | 0x0000B0;
+  EXPECT_EQ(GpiAnimatePalette(many, LCOLF_CONSECRGB, 0, 256, anim.data()), 256);
+  EXPECT_EQ(pm::test::ReadPixel(10, 10), 0x00A000u);
+  GpiSelectPalette(hps, 0);
+  GpiDeletePalette(many);
+}
+
 }  // namespace
