@@ -99,6 +99,8 @@ ULONG RealizeForeground(Palette* pal, Surface& screen) {
   }
   pal->slots = std::move(slots);
   pal->owned = std::move(owned);
+  pal->realizedRgb.resize(pal->entries.size());
+  for (size_t i = 0; i < pal->entries.size(); ++i) pal->realizedRgb[i] = pal->Rgb(i);
   hw.owner = pal->hpal;
   hw.screen = &screen;
   if (changed) screen.AddDirty(RECTL{0, 0, screen.Width(), screen.Height()});

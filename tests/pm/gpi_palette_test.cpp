@@ -127,6 +127,11 @@ TEST_F(PaletteTest, AnimationRecoloursTheScreenWithoutRepainting) {
   EXPECT_EQ(pm::test::ReadRawPixel(13, 10), slot3);  // the pels are the same, their colour moved
   pm::test::RunUntilIdle();
   EXPECT_EQ(paints, 0);
+  // Drawn again (a repaint), the bitmap's pels keep their entries' slots and so the new colours.
+  RECTL blank{0, 0, 20, 1};
+  WinFillRect(hps, &blank, CLR_BLACK);
+  ASSERT_EQ(GpiBitBlt(hps, mem.hps, 4, pts, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(pm::test::ReadPixel(10 + i, 10), 0xC00000u + uint32_t(i)) << i;
   ULONG now = 0;
   GpiQueryPaletteInfo(pal, 0, 0, 3, 1, &now);
   EXPECT_EQ(now & 0xFFFFFF, 0xC00003u);
