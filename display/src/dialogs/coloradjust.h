@@ -56,6 +56,8 @@ class Recolour {
   TovColor operator()(TovColor c) const;
   // Recolours a row of true-colour pixels in place.
   void Row(TovColor* pixels, size_t count) const;
+  // Recolours count pixels from source into target.
+  void Copy(const TovColor* source, TovColor* target, size_t count) const;
 
  private:
   bool hue_;

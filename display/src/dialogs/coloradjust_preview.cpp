@@ -2,7 +2,6 @@
 // view's display bitmap (palette and grey copies through a recoloured colour table, true-colour
 // copies row by row). Anything but a confirmed OK writes the unchanged rows back, also when the
 // dialog is destroyed unanswered.
-#include <cstring>
 #include <vector>
 
 #include "coloradjust.h"
@@ -62,8 +61,7 @@ void WriteRecoloured(PreviewDialog& d) {
   if (d.row.size() < rowBytes) d.row.resize(rowBytes);
   auto* pixels = reinterpret_cast<TovColor*>(d.row.data());
   for (LONG y = 0; y < height; ++y) {
-    std::memcpy(d.row.data(), TovGetRowAddress(t.display, y), rowBytes);
-    recolour.Row(pixels, width);
+    recolour.Copy(reinterpret_cast<const TovColor*>(TovGetRowAddress(t.display, y)), pixels, width);
     GpiSetBitmapBits(t.memory, y, 1, d.row.data(), Info(*t.info));
   }
 }

@@ -56,7 +56,7 @@ TovColor Recolour::operator()(TovColor c) const {
 
 void Recolour::Row(TovColor* pixels, size_t count) const {
   if (!hue_) {
-    for (size_t k = 0; k < count; ++k) pixels[k] = {table_[pixels[k].blue], table_[pixels[k].green], table_[pixels[k].red]};
+    Copy(pixels, pixels, count);
     return;
   }
   // In short runs, so the conversion buffer stays on the stack.
@@ -74,6 +74,18 @@ void Recolour::Row(TovColor* pixels, size_t count) const {
     TovHsvToRgb(hsv, pixels + done, n);
     done += size_t(n);
   }
+}
+
+void Recolour::Copy(const TovColor* source, TovColor* target, size_t count) const {
+  if (hue_) {
+    std::copy(source, source + count, target);
+    Row(target, count);
+    return;
+  }
+  // Brightness and contrast treat the three channels alike: byte by byte through the table.
+  const auto* in = reinterpret_cast<const uint8_t*>(source);
+  auto* out = reinterpret_cast<uint8_t*>(target);
+  for (size_t k = 0; k < count * 3; ++k) out[k] = table_[in[k]];
 }
 
 bool StoreValues(const Kind& kind, Values values) {
