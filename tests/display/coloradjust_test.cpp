@@ -186,6 +186,8 @@ class ColourAdjustTest : public CommandsFixture {
     return out;
   }
 
+  ViewState& ViewRecord() { return *static_cast<ViewState*>(WinQueryWindowPtr(view, QWP_VIEWSTATE)); }
+
   HWND stepper = 0;
 };
 
@@ -251,6 +253,7 @@ TEST_F(AnimationTest, SlidersAnimateAndCancelRestores) {
       EXPECT_NE(during, before);
       if (!ok) {
         EXPECT_EQ(result, ULONG(DID_CANCEL));
+        EXPECT_EQ(ViewRecord().hpalAnimate, 0u);  // deleted once the view's own is back
         EXPECT_EQ(Uncovered().Read(), start);  // every pixel back
         EXPECT_EQ(AdjustBrightness + AdjustContrast + AdjustHue + AdjustSaturation, 0);
       } else {
@@ -261,9 +264,13 @@ TEST_F(AnimationTest, SlidersAnimateAndCancelRestores) {
       }
     }
     // The view shows its own palette again once it rebuilds; the temporary one goes with it.
+    const HPAL temporary = ViewRecord().hpalAnimate;
+    ASSERT_NE(temporary, 0u);
     WinSendMsg(view, XMM_UPDATE, nullptr, nullptr);
     pm::test::RunUntilIdle();
     EXPECT_EQ(Uncovered().Read(), start);
+    EXPECT_EQ(ViewRecord().hpalAnimate, 0u);
+    EXPECT_EQ(GpiQueryPaletteInfo(temporary, 0, 0, 0, 0, nullptr), PAL_ERROR);
     WinDestroyWindow(g_lastFrame);
     pm::test::RunUntilIdle();
   }
@@ -322,6 +329,14 @@ TEST_F(PreviewTest, PreviewOnDemandAndCancelRestores) {
               }}),
               ULONG(DID_CANCEL));
     EXPECT_EQ(AdjustContrast.load(), 3);
+    EXPECT_EQ(Uncovered().Read(), start);
+    // A dialog destroyed without an answer takes its preview back as well.
+    RunDialog(c.hue, {[&](HWND d) {
+      Slide(d, kind.sliders[0], coladj::PositionOf(kind, 0, c.values.first));
+      Slide(d, kind.sliders[1], coladj::PositionOf(kind, 1, c.values.second));
+      WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDC_ADJ_PREVIEW), nullptr);
+      WinDestroyWindow(d);
+    }});
     EXPECT_EQ(Uncovered().Read(), start);
     AdjustContrast = 0;
     WinDestroyWindow(g_lastFrame);
