@@ -382,5 +382,26 @@ TEST_F(PreviewTest, OkRunsTheOperationWithTheConfirmedValues) {
   }
 }
 
+// An operation that fails after a confirmed preview shows the unchanged image again.
+TEST_F(PreviewTest, FailedOperationTakesThePreviewBack) {
+  OpenFitted(MakeImage(8, TOV_MODEL_GRAY, 120, 90));  // hue and saturation refuse grey images
+  const std::vector<uint32_t> start = Uncovered().Read();
+  std::vector<uint32_t> previewed;
+  g_dialogId = IDD_HUE;
+  g_steps = {[&](HWND d) {
+    Slide(d, IDC_ADJ_SATURATION, coladj::PositionOf(kHue, 1, -80));
+    Slide(d, IDC_ADJ_HUE, coladj::PositionOf(kHue, 0, 60));
+    WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDC_ADJ_PREVIEW), nullptr);
+    WinUpdateWindow(view);
+    previewed = Uncovered().Read();
+    WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), nullptr);
+  }};
+  WinPostMsg(stepper, kStep, nullptr, nullptr);
+  Command(IDM_HUE);
+  WaitForOperation();
+  EXPECT_NE(previewed, start);
+  EXPECT_EQ(Uncovered().Read(), start);
+}
+
 }  // namespace
 }  // namespace doctest
