@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "orvdisp/ids.h"
 #include "orvdisp/view.h"
@@ -83,5 +84,26 @@ namespace coladj {
 void SetUpSliders(HWND dlg, const Kind& kind, Values& values);
 // A notice from a slider: reads its arm into values and shows it; true when the value changed.
 bool ReadSlider(HWND dlg, const Kind& kind, USHORT id, Values& values);
+
+}  // namespace coladj
+
+namespace coladj {
+
+// A dialog's record: what both variants keep, and what each does on a slider, on the preview
+// button and when the screen must be put back.
+struct Dialog {
+  const Kind* kind = nullptr;
+  Values values;
+  bool shown = false;  // the screen shows adjusted colours that are not confirmed
+  virtual ~Dialog() = default;
+  virtual void Slide(HWND dlg, USHORT id) = 0;
+  virtual void Preview() {}
+  virtual void Restore() = 0;
+};
+
+// The procedure both variants share; make builds the record on WM_INITDLG (null refuses nothing,
+// the dialog then only closes).
+using MakeDialog = std::unique_ptr<Dialog> (*)(HWND dlg, const ColourAdjustTarget* target);
+MRESULT DialogProc(const Kind& kind, MakeDialog make, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 }  // namespace coladj
