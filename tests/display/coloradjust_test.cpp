@@ -298,6 +298,8 @@ TEST_F(PreviewTest, PreviewOnDemandAndCancelRestores) {
     const ULONG result = RunDialog(c.hue, {
         [&](HWND d) {
           EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(d, IDC_ADJ_PREVIEW)));
+          for (USHORT id : {kind.sliders[0], kind.sliders[1], kind.texts[0], kind.texts[1], USHORT(DID_OK), USHORT(DID_CANCEL)})
+            EXPECT_NE(WinWindowFromID(d, id), 0u) << id;  // the template holds every item the code uses
           WinUpdateWindow(view);
           pixels = Uncovered();
           before = pixels.Read();
