@@ -28,9 +28,9 @@ uint32_t TargetPixel(PresSpace* dst, bool dstMono, uint32_t backRgb, uint32_t rg
   if (s.Bits() == 32) return rgb;
   Palette* pal = SelectedPalette(dst);
   if (pal && &s == &win::ScreenSurface() && IsRealized(pal)) {
-    if (hint < pal->entries.size() && pal->Rgb(hint) == rgb) return pal->slots[hint];
+    if (hint < pal->entries.size() && pal->RealizedRgb(hint) == rgb) return pal->slots[hint];
     for (size_t k = 0; k < pal->entries.size(); ++k)
-      if (pal->Rgb(k) == rgb) return pal->slots[k];
+      if (pal->RealizedRgb(k) == rgb) return pal->slots[k];
   }
   return s.MapRGB(rgb);
 }

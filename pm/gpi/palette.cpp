@@ -67,6 +67,7 @@ ULONG RealizeForeground(Palette* pal, Surface& screen) {
   std::lock_guard lk(screen.Lock());
   std::array<uint32_t, 256> cur = screen.Palette();
   std::vector<uint8_t> slots(pal->entries.size());
+  std::vector<bool> owned(pal->entries.size());
   std::map<uint32_t, int> given;  // colours given a slot in this pass, for sharing
   int next = kFirstFree;
   ULONG changed = 0;
@@ -85,6 +86,7 @@ ULONG RealizeForeground(Palette* pal, Surface& screen) {
     }
     if (slot < 0 && next <= kLastFree) {
       slot = next++;
+      owned[i] = true;
       if (cur[size_t(slot)] != rgb) {
         cur[size_t(slot)] = rgb;
         screen.SetPaletteEntry(slot, rgb);
@@ -96,6 +98,9 @@ ULONG RealizeForeground(Palette* pal, Surface& screen) {
     slots[i] = uint8_t(slot);
   }
   pal->slots = std::move(slots);
+  pal->owned = std::move(owned);
+  pal->realizedRgb.resize(pal->entries.size());
+  for (size_t i = 0; i < pal->entries.size(); ++i) pal->realizedRgb[i] = pal->Rgb(i);
   hw.owner = pal->hpal;
   hw.screen = &screen;
   if (changed) screen.AddDirty(RECTL{0, 0, screen.Width(), screen.Height()});
@@ -216,8 +221,9 @@ PM_EXTERN_C LONG APIENTRY GpiAnimatePalette(HPAL hpal, ULONG ulFormat, ULONG ulS
       const bool reserved = ((pal->entries[k] | aulTable[i]) >> 24) & PC_RESERVED;
       pal->entries[k] = aulTable[i];
       ++done;
-      // A realised reserved entry owns its slot: changing the slot recolours the screen.
-      if (realized && reserved && !SystemSlot(pal->slots[k])) {
+      // A realised reserved entry owns its slot: changing the slot recolours the screen. One
+      // left without a slot of its own shows a nearest colour that others hold: it stays.
+      if (realized && reserved && pal->owned[k]) {
         screen.SetPaletteEntry(pal->slots[k], aulTable[i] & 0xffffff);
         present = true;
       }

@@ -18,8 +18,13 @@ struct Palette {
   ULONG options = 0;
   std::vector<uint32_t> entries;  // 0xFFRRGGBB: PC_ flags in the high byte
   std::vector<uint8_t> slots;     // hardware slot of each entry while realised
+  std::vector<bool> owned;        // the entry was given its slot (not a shared or nearest one)
+  // Each entry's colour when it was realised. Bitmaps keep colours, not indexes: a colour drawn
+  // after an animation still finds the slot its entry had, as an index into the palette would.
+  std::vector<uint32_t> realizedRgb;
   int selected = 0;               // presentation spaces it is selected into
   uint32_t Rgb(size_t i) const { return i < entries.size() ? entries[i] & 0xffffff : 0; }
+  uint32_t RealizedRgb(size_t i) const { return i < realizedRgb.size() ? realizedRgb[i] : Rgb(i); }
 };
 
 Palette* FindPalette(HPAL hpal);

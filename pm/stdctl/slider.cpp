@@ -96,10 +96,14 @@ LONG PixelOfIncrement(HWND h, const Slider* s, const Geometry& g, LONG i) {
   return g.range * i / (n - 1);
 }
 
+// The increment whose own pixel is nearest, so every increment's pixel maps back to it.
 LONG IncrementOfPixel(HWND h, const Slider* s, const Geometry& g, LONG px) {
   const LONG n = Increments(h, s);
   if (n <= 1 || g.range == 0) return 0;
-  return std::clamp<LONG>((px * (n - 1) + g.range / 2) / g.range, 0, n - 1);
+  const LONG below = std::clamp<LONG>(px * (n - 1) / g.range, 0, n - 1);
+  const LONG above = std::min(below + 1, n - 1);
+  const LONG dBelow = px - PixelOfIncrement(h, s, g, below), dAbove = PixelOfIncrement(h, s, g, above) - px;
+  return dAbove < dBelow ? above : below;
 }
 
 // Window coordinate along the axis of the arm's centre at a travel position.

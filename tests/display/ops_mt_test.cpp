@@ -324,14 +324,17 @@ TEST_F(OpsTest, ColourAdjustmentFollowsTheConfirmedDialog) {
        [](TovProgress* p, TovImage* i, TovImage**) { return TovAdjustBrightnessContrast(p, i, 10, 0); }},
       {"nothing to do", 0, 0, 0, 0, [](TovProgress*, TovImage*, TovImage**) { return 0; }},
   };
+  int refused = 0;  // a refused adjustment shows the unchanged image again (a preview may be up)
   for (const Case& c : cases) {
     AdjustBrightness = c.brightness, AdjustContrast = c.contrast, AdjustHue = c.hue, AdjustSaturation = c.saturation;
     for (Kind k : kKinds) {
       const TovImagePtr image = MakeImage(k);
       ExpectLikeLibrary(std::string(c.what) + " on " + KindName(k), OpAdjustColors, c.want, image.get());
+      const TovImagePtr probe = MakeImage(k);
+      if (c.want(nullptr, probe.get(), nullptr) != TOV_OK) ++refused;
     }
   }
-  EXPECT_EQ(g_view.updates, 0);
+  EXPECT_EQ(g_view.updates, refused);
 }
 
 TEST_F(OpsTest, ClearFillsTheSelectionOrTheWholeImageWithTheBackground) {

@@ -54,7 +54,7 @@ TEST_F(SliderTest, SettingTheArmNotifiesWithItsIncrement) {
 }
 
 TEST_F(SliderTest, EveryIncrementHasItsOwnPixelAndBack) {
-  for (USHORT n : {2, 5, 11, 91}) {
+  for (USHORT n : {2, 5, 11, 91, 201}) {  // 201: a travel of barely more pixels than steps
     HWND s = Slider(SLS_HORIZONTAL, n);
     LONG last = -1;
     for (LONG i = 0; i < n; ++i) {

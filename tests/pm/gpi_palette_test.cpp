@@ -127,6 +127,11 @@ TEST_F(PaletteTest, AnimationRecoloursTheScreenWithoutRepainting) {
   EXPECT_EQ(pm::test::ReadRawPixel(13, 10), slot3);  // the pels are the same, their colour moved
   pm::test::RunUntilIdle();
   EXPECT_EQ(paints, 0);
+  // Drawn again (a repaint), the bitmap's pels keep their entries' slots and so the new colours.
+  RECTL blank{0, 0, 20, 1};
+  WinFillRect(hps, &blank, CLR_BLACK);
+  ASSERT_EQ(GpiBitBlt(hps, mem.hps, 4, pts, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(pm::test::ReadPixel(10 + i, 10), 0xC00000u + uint32_t(i)) << i;
   ULONG now = 0;
   GpiQueryPaletteInfo(pal, 0, 0, 3, 1, &now);
   EXPECT_EQ(now & 0xFFFFFF, 0xC00003u);
@@ -134,6 +139,31 @@ TEST_F(PaletteTest, AnimationRecoloursTheScreenWithoutRepainting) {
   GpiSetBitmap(mem.hps, mem.hbm);
   GpiDeleteBitmap(hbm);
   GpiSelectPalette(mem.hps, 0);
+}
+
+// A palette of more reserved entries than free slots: those left without a slot of their own
+// show the nearest colour, and animating them must not recolour the entry that holds that slot.
+TEST_F(PaletteTest, AnimatingAnEntryWithoutASlotLeavesOthersAlone) {
+  std::vector<ULONG> big(256);
+  for (ULONG i = 0; i < 256; ++i) big[i] = (ULONG(PC_RESERVED) << 24) | (0x800000 + i);
+  big[0] = (ULONG(PC_RESERVED) << 24) | 0x123456;
+  big[255] = (ULONG(PC_RESERVED) << 24) | 0x123457;  // nearest to entry 0's slot
+  HPAL many = GpiCreatePalette(hab, LCOL_PURECOLOR, LCOLF_CONSECRGB, 256, big.data());
+  ASSERT_NE(many, 0u);
+  GpiSelectPalette(hps, many);
+  ULONG changed = 0;
+  WinRealizePalette(hwnd, hps, &changed);
+  GpiSetColor(hps, 0);
+  POINTL p{0, 0};
+  GpiSetPel(hps, &p);
+  EXPECT_EQ(pm::test::ReadPixel(10, 10), 0x123456u);
+  std::vector<ULONG> anim(big);
+  anim[0] = (ULONG(PC_RESERVED) << 24) | 0x00A000;
+  anim[255] = (ULONG(PC_RESERVED) << 24) | 0x0000B0;
+  EXPECT_EQ(GpiAnimatePalette(many, LCOLF_CONSECRGB, 0, 256, anim.data()), 256);
+  EXPECT_EQ(pm::test::ReadPixel(10, 10), 0x00A000u);
+  GpiSelectPalette(hps, 0);
+  GpiDeletePalette(many);
 }
 
 }  // namespace

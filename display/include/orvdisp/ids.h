@@ -146,4 +146,20 @@
 #define IDH_DOCUMENT 4001
 #define IDH_SUBTABLE_DOCUMENT 6
 
+/* Colour-adjust dialogs: each dialog's id is also its first slider's. */
+#define IDD_BRIGHTNESS 4700
+#define IDC_ADJ_BRIGHTNESS 4700
+#define IDC_ADJ_CONTRAST 4701
+#define IDC_ADJ_BRIGHTNESSTEXT 4702
+#define IDC_ADJ_CONTRASTTEXT 4703
+#define IDD_HUE 4750
+#define IDC_ADJ_HUE 4750
+#define IDC_ADJ_SATURATION 4751
+#define IDC_ADJ_HUETEXT 4752
+#define IDC_ADJ_SATURATIONTEXT 4753
+#define IDC_ADJ_PREVIEW 1009
+#define IDC_ADJ_LABEL 0xFFFF
+#define IDH_BRIGHTNESS 4700
+#define IDH_HUE 4750
+
 #endif

@@ -78,6 +78,7 @@ struct ViewState {
   BYTE brushMask[32 * 32];
   ULONG brushWeights[32 * 32];
   ULONG inactive;
+  HPAL hpalAnimate;  // a colour-adjust dialog's temporary palette, deleted with the view's own
 
   // The block comes from the page allocator; a failure is an exhausted allocation.
   static void* operator new(size_t size);

@@ -16,8 +16,9 @@ int OpAdjustColors(TovProgress* progress, TovImage* image, TovImage**) {
     status = TovAdjustBrightnessContrast(progress, image, brightness, contrast);
   else if (hue || saturation)
     status = TovAdjustHueSaturation(progress, image, hue, saturation);
-  // The dialogs may have animated the palette: the view shows the unchanged image again.
-  if (status == TOV_ERR_CANCELLED)
+  // The dialogs may have animated the palette or previewed: on any failure (not only a cancel)
+  // the view shows the unchanged image again.
+  if (status != TOV_OK)
     WinSendMsg(DocumentView(OperationDocument()), XMM_UPDATE, nullptr, nullptr);
   return status;
 }

@@ -18,11 +18,6 @@ ULONG PackRgb(TovColor c) { return ULONG(c.blue) + ULONG(c.green) * 256 + ULONG(
 
 void SetPointer(LONG id) { WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, id, FALSE)); }
 
-void SelectPalette(HWND hwnd, ViewState& v, HPAL hpal) {
-  if (GpiSelectPalette(v.hpsWindow, hpal) == HPAL(PAL_ERROR)) ShowPmError(hwnd, "GpiSelectPalette(scr,0)");
-  if (GpiSelectPalette(v.hpsMemory, hpal) == HPAL(PAL_ERROR)) ShowPmError(hwnd, "GpiSelectPalette(mem,0)");
-}
-
 // The display copy for the image at its depth: the image itself, or the owned cube copy of a
 // true-colour image on a palette screen. Without memory for the copy the image is drawn as it is.
 void ChooseDisplay(HWND hwnd, ViewState& v, int32_t bits) {
@@ -100,14 +95,22 @@ void FillBitmap(HWND hwnd, ViewState& v) {
 
 }  // namespace
 
+void SelectPalette(HWND hwnd, ViewState& v, HPAL hpal) {
+  if (GpiSelectPalette(v.hpsWindow, hpal) == HPAL(PAL_ERROR)) ShowPmError(hwnd, "GpiSelectPalette(scr,0)");
+  if (GpiSelectPalette(v.hpsMemory, hpal) == HPAL(PAL_ERROR)) ShowPmError(hwnd, "GpiSelectPalette(mem,0)");
+}
+
 bool ScreenManagesPalette(HDC hdc) {
   LONG caps = 0;
   return DevQueryCaps(hdc, CAPS_ADDITIONAL_GRAPHICS, 1, &caps) && (caps & CAPS_PALETTE_MANAGER);
 }
 
 void DropPalette(HWND hwnd, ViewState& v, PCSZ deleteCall) {
-  if (!v.hpal) return;
+  if (!v.hpal && !v.hpalAnimate) return;
   SelectPalette(hwnd, v, 0);
+  if (v.hpalAnimate) GpiDeletePalette(v.hpalAnimate);
+  v.hpalAnimate = 0;
+  if (!v.hpal) return;
   if (!GpiDeletePalette(v.hpal)) ShowPmError(hwnd, deleteCall);
   v.hpal = 0;
 }

@@ -185,6 +185,9 @@ MRESULT EXPENTRY ViewWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       v->dynPalette = SHORT1FROMMP(mp1) ? 1 : 0;
       WinSendMsg(hwnd, WM_REALIZEPALETTE, nullptr, nullptr);
       return 0;
+    case XMM_BRIGHTNESSDIALOG:
+    case XMM_HUEDIALOG:
+      return MRFROMLONG(RunColourAdjust(hwnd, *v, msg == XMM_HUEDIALOG));
     case XMM_PROF_CHANGED:
       WinSendMsg(hwnd, XMM_TOOLSETTINGS, mp1, mp2);
       return 0;

@@ -11,6 +11,10 @@ using State = pm::WindowState<ViewState, QWP_VIEWSTATE>;
 // Zoom factors for a window of w x h over the image; a zero size leaves them as they are.
 void SetZoom(ViewState& v, LONG w, LONG h);
 bool ScreenManagesPalette(HDC hdc);
+// Selects hpal (or none) into both presentation spaces.
+void SelectPalette(HWND hwnd, ViewState& v, HPAL hpal);
+// Runs a colour-adjust dialog (hue and saturation, else brightness and contrast); its result.
+ULONG RunColourAdjust(HWND hwnd, ViewState& v, bool hue);
 // Deselects the logical palette from both presentation spaces and deletes it.
 void DropPalette(HWND hwnd, ViewState& v, PCSZ deleteCall);
 void DropDisplayCopy(HWND hwnd, ViewState& v);
