@@ -2,7 +2,9 @@
 // frame, its client area or the window itself (clipped to the screen), the pointer drawn in, the
 // countdown on the virtual clock with the main window hidden, cancelling, and the bitmap context.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "newcap_fixture.h"
 #include "orv/dialogs.h"
@@ -175,6 +177,28 @@ TEST_F(CaptureTest, CountdownBeepsEachSecondThenCapturesWithoutTheMainWindow) {
     pm::test::AdvanceClock(3000);
     EXPECT_EQ(g_kept.size(), 1u) << "the timer stopped";
   }
+}
+
+TEST_F(CaptureTest, AtOnceWithHideTheScreenIsTakenWithoutTheMainWindow) {
+  KeepingDisplay display;
+  WinShowWindow(g_mainFrame, FALSE);
+  pm::test::RunUntilIdle();
+  const std::vector<uint32_t> hidden = pm::test::ReadScreen();
+  WinShowWindow(g_mainFrame, TRUE);
+  pm::test::RunUntilIdle();
+  std::atomic<bool> done{false};
+  std::thread clock([&] {  // the half-second wait runs on the virtual clock
+    while (!done) {
+      pm::test::StepClock(100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  Capture("0,0,1,1,0");
+  done = true;
+  clock.join();
+  ASSERT_EQ(g_kept.size(), 1u);
+  EXPECT_TRUE(Differences(g_kept[0].get(), 0, 0, hidden).empty());
+  EXPECT_TRUE(WinIsWindowVisible(g_mainFrame));
 }
 
 TEST_F(CaptureTest, ButtonTwoOrAClickOutsideAnyFrameCapturesNothing) {
