@@ -7,6 +7,7 @@
 #include "ks/docmgr.h"
 #include "ks/recent.h"
 #include "orv/app_state.h"
+#include "orv/capture.h"
 #include "orv/dialogs.h"
 #include "orv/documents.h"
 #include "orv/ids.h"
@@ -39,15 +40,15 @@ namespace {
 
 constexpr std::array<CommandRow, 13> kCommands = {{
     {IDM_OPEN, CmdOpen},
-    {IDM_NEW, CmdNotAvailable},
+    {IDM_NEW, CmdNewImage},
     {IDM_SAVE, CmdSave},
     {IDM_SAVEAS, CmdSaveAs},
     {IDM_UNITS, CmdUnits},
     {IDM_CLOSE, CmdClose},
     {IDM_CLOSEALL, CmdCloseAll},
     {IDM_EXIT, CmdExit},
-    {IDM_PASTENEW, CmdNotAvailable},
-    {IDM_CAPTURE, CmdNotAvailable},
+    {IDM_PASTENEW, CmdPaste},
+    {IDM_CAPTURE, CmdCapture},
     {IDM_ARRANGE, CmdArrange},
     {IDM_WINDOWLIST, CmdWindowList},
     {IDM_PRODUCTINFO, CmdNotAvailable},

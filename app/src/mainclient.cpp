@@ -9,6 +9,7 @@
 #include "ks/info.h"
 #include "ks/recent.h"
 #include "orv/app_state.h"
+#include "orv/capture.h"
 #include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
@@ -202,6 +203,15 @@ MRESULT EXPENTRY MainClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       if (SHORT1FROMMP(mp2) == 0 || SHORT2FROMMP(mp2) == 0) return nullptr;
       Resized(hwnd, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) != kCaptureTimer) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      CaptureTick(hwnd);
+      return nullptr;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+      if (WinQueryCapture(HWND_DESKTOP) != hwnd) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      CaptureClick(hwnd, mp1, msg == WM_BUTTON1DOWN ? 1 : 2);
+      return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
       if (WinQueryCapture(HWND_DESKTOP) == hwnd) return nullptr;
       WinSendMsg(hwnd, XMM_STATUSPOS, MPFROMLONG(-1), MPFROMLONG(-1));

@@ -1,5 +1,9 @@
 #include "ps.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
 #include "core/error.h"
 #include "core/handles.h"
 #include "gstate.h"
@@ -20,7 +24,51 @@ bool Refresh(PresSpace* ps) {
   return win::QueryWindowClip(ps->hwnd, ps->screen, &ps->clip, &ps->origin, &ps->gen);
 }
 
+struct VisLock {
+  std::mutex lock;
+  std::condition_variable_any changed;
+  std::thread::id owner;
+  int depth = 0;
+};
+VisLock& Vis() {
+  static VisLock v;
+  return v;
+}
+
+// Lock held (GpiLock): waits, with GpiLock released, while another thread holds the screen.
+void WaitForVisRegions(std::mutex& gpiLock) {
+  VisLock& v = Vis();
+  std::unique_lock g(v.lock);
+  if (v.depth == 0 || v.owner == std::this_thread::get_id()) return;
+  g.unlock();
+  // GpiLock is taken again before the visible-region lock, in the order every other path uses.
+  std::unique_lock<std::mutex> gpi(gpiLock, std::adopt_lock);
+  while (true) {
+    {
+      std::lock_guard check(v.lock);
+      if (v.depth == 0 || v.owner == std::this_thread::get_id()) break;
+    }
+    v.changed.wait_for(gpi, std::chrono::milliseconds(5));
+  }
+  gpi.release();
+}
+
 }  // namespace
+
+bool LockVisRegions(bool lock) {
+  VisLock& v = Vis();
+  std::unique_lock g(v.lock);
+  const auto me = std::this_thread::get_id();
+  if (!lock) {
+    if (v.depth == 0 || v.owner != me) return false;
+    if (--v.depth == 0) v.changed.notify_all();
+    return true;
+  }
+  v.changed.wait(g, [&] { return v.depth == 0 || v.owner == me; });
+  v.owner = me;
+  ++v.depth;
+  return true;
+}
 
 std::mutex& GpiLock() {
   static std::mutex lock;
@@ -93,6 +141,8 @@ std::unique_ptr<PresSpace> RemovePS(HPS hps) { return Table().Remove(hps); }
 PresSpace* FindPS(HPS hps) { return Table().Get(hps); }
 
 PresSpace* UsePS(HPS hps) {
+  if (PresSpace* found = Table().Get(hps); found && found->surface == &win::ScreenSurface())
+    WaitForVisRegions(GpiLock());
   PresSpace* ps = Table().Get(hps);
   if (!ps) {
     core::SetError(PMERR_INV_HPS);

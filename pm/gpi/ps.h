@@ -50,8 +50,12 @@ HPS AddPS(std::unique_ptr<PresSpace> ps);
 std::unique_ptr<PresSpace> RemovePS(HPS hps);
 PresSpace* FindPS(HPS hps);
 
-// Lock held: the PS for hps with its clip brought up to date, or nullptr (error set).
+// Lock held: the PS for hps with its clip brought up to date, or nullptr (error set). A PS that
+// draws on the screen waits here while another thread holds the visible regions locked.
 PresSpace* UsePS(HPS hps);
+// WinLockVisRegions: the calling thread holds the screen still (nested locks count); a second
+// thread's lock waits for the first to end. Unlocking a lock the thread does not hold fails.
+bool LockVisRegions(bool lock);
 // Lock held: the clip drawing must honour now.
 const Region& EffectiveClip(PresSpace* ps, Region& scratch);
 

@@ -353,4 +353,8 @@ PM_EXTERN_C BOOL APIENTRY WinEndPaint(HPS hps) {
   return TRUE;
 }
 
-PM_EXTERN_C BOOL APIENTRY WinLockVisRegions(HWND, BOOL) { return TRUE; }
+PM_EXTERN_C BOOL APIENTRY WinLockVisRegions(HWND, BOOL fLock) {
+  if (pm::gpi::LockVisRegions(fLock != FALSE)) return TRUE;
+  SetError(PMERR_INVALID_FLAG);
+  return FALSE;
+}

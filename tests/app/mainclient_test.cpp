@@ -114,8 +114,7 @@ TEST_F(MainClientTest, FormatAndCompressionNames) {
 }
 
 TEST_F(MainClientTest, CommandsOfLaterPartsSayTheyAreNotAvailable) {
-  for (USHORT id : {IDM_NEW, IDM_PASTENEW, IDM_CAPTURE, IDM_PRODUCTINFO,
-                    IDM_SETTINGS, IDM_PALETTE}) {
+  for (USHORT id : {IDM_PRODUCTINFO, IDM_SETTINGS, IDM_PALETTE}) {
     pm::test::ClearAlarms();
     pm::test::PressKey(VK_ENTER);  // the notice's OK
     WinSendMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(id), nullptr);

@@ -1,0 +1,11 @@
+# The new-image and capture tests start the program in-process with the modules built beside it.
+foreach(t app_newimage_test app_capture_test)
+  if(TARGET ${t})
+    foreach(m OrvOS orvxdisp)
+      if(TARGET ${m})
+        add_dependencies(${t} ${m})
+      endif()
+    endforeach()
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "ORV_MODULE_DIR=${CMAKE_BINARY_DIR}/bin")
+  endif()
+endforeach()
