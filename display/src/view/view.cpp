@@ -143,6 +143,7 @@ MRESULT EXPENTRY ViewWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_CHAR:
       // Consumed: the document hands its keys to the view, passing them back would loop.
+      Key(hwnd, *v, mp1, mp2);
       return 0;
     case XMM_UPDATE:
       Rebuild(hwnd, *v);
