@@ -2,6 +2,7 @@
 // the single commands.
 #include <algorithm>
 
+#include "clipboard/clipboard.h"
 #include "document/commands.h"
 #include "document/doc_util.h"
 #include "orv/messages.h"
@@ -68,11 +69,10 @@ bool SingleCommand(HWND hwnd, DocumentState& doc, USHORT command, MPARAM mp1, MP
     case IDM_SAVE:
     case IDM_SAVEAS: WinSendMsg(main, WM_COMMAND, mp1, mp2); return true;
     case IDM_DOC_SETTINGS: WinSendMsg(main, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), mp2); break;
-    // PENDING: the clipboard commands come with the clipboard exchange.
-    case IDM_CUT:
-    case IDM_COPY:
-    case IDM_PASTE:
-    case IDM_SELECTIONNEW: ShowNotAvailable(hwnd); break;
+    case IDM_CUT: CutSelection(hwnd, doc.image); break;
+    case IDM_COPY: CopySelection(hwnd, doc.image); break;
+    case IDM_PASTE: PasteFromClipboard(hwnd, doc.image); break;
+    case IDM_SELECTIONNEW: SelectionToNewImage(hwnd, doc.image); break;
     case IDM_UNDO: Undo(hwnd, doc); break;
     case IDM_FITFRAME: FitFrameToImage(hwnd); break;
     case IDM_HELP_GENERAL: ShowHelp(hwnd); break;

@@ -144,6 +144,7 @@ MRESULT EXPENTRY ViewWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
       // Keys the view does not take go to its owner, the document, which hands the view only the
       // keys it gets while the view has no focus (so nothing loops).
+      if (Key(hwnd, *v, mp1, mp2)) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case XMM_UPDATE:
       Rebuild(hwnd, *v);

@@ -22,5 +22,8 @@ void DropBitmap(HWND hwnd, ViewState& v);
 void Rebuild(HWND hwnd, ViewState& v);
 void SetImage(HWND hwnd, ViewState& v, TovImage* image);
 void Paint(HWND hwnd, ViewState& v);
+// WM_CHAR with Ctrl and Shift: channels and masks through the clipboard.
+// The view's own keys; false for a key it does not take.
+bool Key(HWND hwnd, const ViewState& v, MPARAM mp1, MPARAM mp2);
 
 }  // namespace orvview
