@@ -18,7 +18,7 @@ void Notice(HWND dlg, USHORT id, USHORT code) {
     SetSpin(dlg, IDC_ROT_ANGLE, id == IDC_ROT_90 ? 90 : 180, 0, 359);
   const LONG v = SpinValue(dlg, IDC_ROT_ANGLE);
   WinEnableControl(dlg, DID_OK, v != 0);
-  SetPreview(dlg, IDC_ROT_PREVIEW, PREV_ANGLE, IsChecked(dlg, IDC_ROT_RIGHT) ? 360 - v : v);
+  SetPreview(dlg, IDC_ROT_PREVIEW, PREV_ANGLE, IsChecked(dlg, IDC_ROT_RIGHT) ? Turn(360 - v) : v);
   WinEnableControl(dlg, IDC_ROT_ANGLE, IsChecked(dlg, IDC_ROT_FREE));
   const bool half = IsChecked(dlg, IDC_ROT_180);
   WinEnableControl(dlg, IDC_ROT_LEFT, !half);
