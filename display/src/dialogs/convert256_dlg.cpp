@@ -16,7 +16,7 @@ void SendKeepNotice(HWND dlg) {
   WinSendMsg(dlg, WM_CONTROL, MPFROM2SHORT(IDC_C256_KEEP, BN_CLICKED), MPFROMHWND(WinWindowFromID(dlg, IDC_C256_KEEP)));
 }
 
-void Load(HWND dlg) {
+void Load(HWND dlg, OpDialog&) {
   LONG v[3];  // method, palette, keep
   ReadDialogKey(kKey, v);
   const LONG method = v[0] == 1 ? 1 : 0;
@@ -29,7 +29,8 @@ void Load(HWND dlg) {
   PlaceOpDialog(dlg);
 }
 
-void Notice(HWND dlg) {
+void Notice(HWND dlg, OpDialog&, USHORT id, USHORT) {
+  if (id < IDC_C256_DIFFUSE || id > IDC_C256_KEEP) return;
   const bool trueColour = TrueColour(dlg);
   if (trueColour) WinEnableControl(dlg, IDC_C256_KEEP, FALSE);
   const bool keep = !trueColour && IsChecked(dlg, IDC_C256_KEEP);
@@ -38,7 +39,8 @@ void Notice(HWND dlg) {
   if (!keep && IsChecked(dlg, IDC_C256_ORDERED)) WinEnableControl(dlg, IDC_C256_OPTIMISED, FALSE);
 }
 
-void Defaults(HWND dlg) {
+bool Defaults(HWND dlg, OpDialog&, USHORT command) {
+  if (command != IDC_DEFAULT) return false;
   if (TrueColour(dlg)) {
     SetCheck(dlg, IDC_C256_ORDERED, true);
     SetCheck(dlg, IDC_C256_CUBE884, true);
@@ -47,9 +49,10 @@ void Defaults(HWND dlg) {
     SetCheck(dlg, IDC_C256_KEEP, true);
   }
   SendKeepNotice(dlg);
+  return true;
 }
 
-void Confirm(HWND dlg) {
+void Confirm(HWND dlg, OpDialog&) {
   const LONG method = IsChecked(dlg, IDC_C256_ORDERED) ? 1 : 0;
   LONG palette = IsChecked(dlg, IDC_C256_OPTIMISED) ? 2 : IsChecked(dlg, IDC_C256_CUBE666) ? 1 : 0;
   if (method == 1 && palette == 2) palette = 1;
@@ -60,26 +63,6 @@ void Confirm(HWND dlg) {
 }  // namespace
 
 MRESULT EXPENTRY Convert256DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_INITDLG) {
-    if (BeginOpDialog(hwnd, mp2)) Load(hwnd);
-    return MRFROMLONG(FALSE);
-  }
-  if (msg == WM_DESTROY) EndOpDialog(hwnd);
-  if (!OpDialogState::Get(hwnd)) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  switch (msg) {
-    case WM_CONTROL: {
-      const USHORT id = SHORT1FROMMP(mp1);
-      if (id >= IDC_C256_DIFFUSE && id <= IDC_C256_KEEP) Notice(hwnd);
-      return nullptr;
-    }
-    case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) == IDC_DEFAULT) {
-        Defaults(hwnd);
-        return nullptr;
-      }
-      if (SHORT1FROMMP(mp1) == DID_OK) Confirm(hwnd);
-      break;
-    default: break;
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  static constexpr OpDialogHooks kHooks{Load, Notice, Defaults, Confirm};
+  return OpDialogMessage(hwnd, msg, mp1, mp2, kHooks);
 }

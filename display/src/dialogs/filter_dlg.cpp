@@ -74,7 +74,13 @@ LONG CheckedDirection(HWND dlg) {
   return kDirections;
 }
 
-void Load(HWND dlg, const FilterRow& row) {
+void Load(HWND dlg, OpDialog&) {
+  const FilterRow* found = RowOf(dlg);
+  if (!found) {
+    WinDismissDlg(dlg, DID_CANCEL);
+    return;
+  }
+  const FilterRow& row = *found;
   LONG v[2];  // value, second value
   ReadDialogKey(row.key, v);
   if (row.control == IDC_FLT_MODE0) {
@@ -90,7 +96,13 @@ void Load(HWND dlg, const FilterRow& row) {
   PlaceOpDialog(dlg);
 }
 
-void Confirm(HWND dlg, const FilterRow& row) {
+// The bar's buttons: it keeps its own check state.
+bool BarCommand(HWND, OpDialog&, USHORT command) { return command >= IDC_FLT_DIRECTION0 && command <= IDC_FLT_CENTRE; }
+
+void Confirm(HWND dlg, OpDialog&) {
+  const FilterRow* found = RowOf(dlg);
+  if (!found) return;
+  const FilterRow& row = *found;
   LONG v = 0;
   if (row.control == IDC_FLT_MODE0)
     v = IsChecked(dlg, IDC_FLT_MODE1) ? 1 : IsChecked(dlg, IDC_FLT_MODE2) ? 2 : 0;
@@ -108,23 +120,6 @@ void Confirm(HWND dlg, const FilterRow& row) {
 }  // namespace
 
 MRESULT EXPENTRY FilterDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_INITDLG) {
-    const FilterRow* row = RowOf(hwnd);
-    if (!row) {
-      WinDismissDlg(hwnd, DID_CANCEL);
-      return MRFROMLONG(FALSE);
-    }
-    if (BeginOpDialog(hwnd, mp2)) Load(hwnd, *row);
-    return MRFROMLONG(FALSE);
-  }
-  if (msg == WM_DESTROY) EndOpDialog(hwnd);
-  const FilterRow* row = RowOf(hwnd);
-  if (!OpDialogState::Get(hwnd) || !row) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  if (msg == WM_COMMAND) {
-    const USHORT command = SHORT1FROMMP(mp1);
-    // The bar's buttons: it keeps its own check state.
-    if (command >= IDC_FLT_DIRECTION0 && command <= IDC_FLT_CENTRE) return nullptr;
-    if (command == DID_OK) Confirm(hwnd, *row);
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  static constexpr OpDialogHooks kHooks{Load, nullptr, BarCommand, Confirm};
+  return OpDialogMessage(hwnd, msg, mp1, mp2, kHooks);
 }

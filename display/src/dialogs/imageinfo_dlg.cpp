@@ -53,7 +53,7 @@ void ShowUnits(HWND dlg, const TovImage& image) {
   SetText(dlg, IDC_INFO_YRES, ResolutionText(image.yResolution, res));
 }
 
-void Load(HWND dlg, const OpDialog& rec) {
+void Load(HWND dlg, OpDialog& rec) {
   const TovImage& image = *rec.image;
   std::string title(kTitleMax, '\0');
   title.resize(WinQueryWindowText(WinQueryWindow(rec.document, QW_PARENT), LONG(kTitleMax), title.data()));
@@ -82,7 +82,11 @@ void Load(HWND dlg, const OpDialog& rec) {
   PlaceOpDialog(dlg);
 }
 
-void Confirm(HWND dlg) {
+void UnitChosen(HWND dlg, OpDialog& rec, USHORT id, USHORT) {
+  if (id == IDC_INFO_SIZEUNIT || id == IDC_INFO_RESUNIT) ShowUnits(dlg, *rec.image);
+}
+
+void Confirm(HWND dlg, OpDialog&) {
   const LONG values[2] = {std::max<LONG>(ListSelection(dlg, IDC_INFO_SIZEUNIT), 0),
                           std::max<LONG>(ListSelection(dlg, IDC_INFO_RESUNIT), 0)};
   WriteDialogKey(kUnitsKey, values);
@@ -91,23 +95,6 @@ void Confirm(HWND dlg) {
 }  // namespace
 
 MRESULT EXPENTRY ImageInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_INITDLG) {
-    if (OpDialog* rec = BeginOpDialog(hwnd, mp2)) Load(hwnd, *rec);
-    return MRFROMLONG(FALSE);
-  }
-  if (msg == WM_DESTROY) EndOpDialog(hwnd);
-  OpDialog* rec = OpDialogState::Get(hwnd);
-  if (!rec) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  switch (msg) {
-    case WM_CONTROL: {
-      const USHORT id = SHORT1FROMMP(mp1);
-      if (id == IDC_INFO_SIZEUNIT || id == IDC_INFO_RESUNIT) ShowUnits(hwnd, *rec->image);
-      return nullptr;
-    }
-    case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) == DID_OK) Confirm(hwnd);
-      break;
-    default: break;
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  static constexpr OpDialogHooks kHooks{Load, UnitChosen, nullptr, Confirm};
+  return OpDialogMessage(hwnd, msg, mp1, mp2, kHooks);
 }

@@ -72,3 +72,28 @@ std::string HundredthsText(int64_t value) {
                 static_cast<long long>(value % 100));
   return text;
 }
+
+MRESULT OpDialogMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const OpDialogHooks& hooks) {
+  if (msg == WM_INITDLG) {
+    if (OpDialog* rec = BeginOpDialog(hwnd, mp2)) hooks.load(hwnd, *rec);
+    return MRFROMLONG(FALSE);
+  }
+  if (msg == WM_DESTROY) EndOpDialog(hwnd);
+  OpDialog* rec = OpDialogState::Get(hwnd);
+  if (!rec) return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_CONTROL:
+      if (hooks.control) hooks.control(hwnd, *rec, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      return nullptr;
+    case WM_COMMAND: {
+      const USHORT command = SHORT1FROMMP(mp1);
+      if (hooks.command && hooks.command(hwnd, *rec, command)) return nullptr;
+      if (command != DID_OK) break;
+      if (!OkAllowed(hwnd)) return nullptr;
+      if (hooks.confirm) hooks.confirm(hwnd, *rec);
+      break;
+    }
+    default: break;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}

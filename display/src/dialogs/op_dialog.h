@@ -17,6 +17,16 @@ struct OpDialog {
 };
 using OpDialogState = pm::WindowState<OpDialog, QWL_USER>;
 
+// What a dialog does with its messages; the shared procedure below routes them. Hooks may be
+// null except load.
+struct OpDialogHooks {
+  void (*load)(HWND dlg, OpDialog& rec);                               // WM_INITDLG
+  void (*control)(HWND dlg, OpDialog& rec, USHORT id, USHORT code);  // WM_CONTROL
+  bool (*command)(HWND dlg, OpDialog& rec, USHORT command);          // true: consumed
+  void (*confirm)(HWND dlg, OpDialog& rec);                          // OK, when it is enabled
+};
+MRESULT OpDialogMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const OpDialogHooks& hooks);
+
 // At WM_INITDLG: the record for the document named by mp2 (a pointer to its handle). A dialog
 // without a document or an image ends at once, as cancelled, and gets no record.
 OpDialog* BeginOpDialog(HWND dlg, MPARAM mp2);

@@ -102,7 +102,8 @@ void ShowAxis(HWND dlg, const AxisFields& f, const ResizeAxis& a, USHORT source)
   }
 }
 
-void SizeChanged(HWND dlg, OpDialog& rec, USHORT id) {
+void SizeChanged(HWND dlg, OpDialog& rec, USHORT id, USHORT code) {
+  if (rec.updating || code != SPBN_CHANGE || !IsSizeField(id)) return;
   const TovImage& image = *rec.image;
   const bool width = IsWidthField(id);
   const AxisFields& own = width ? kWidth : kHeight;
@@ -122,7 +123,7 @@ void SizeChanged(HWND dlg, OpDialog& rec, USHORT id) {
   SetPreview(dlg, IDC_RSZ_PREVIEW, PREV_IMAGEHEIGHT, LONG(PixelsToHundredthsCm(py, image.yResolution)));
 }
 
-void Confirm(HWND dlg) {
+void Confirm(HWND dlg, OpDialog&) {
   const LONG values[4] = {SpinValue(dlg, IDC_RSZ_W_PX), SpinValue(dlg, IDC_RSZ_H_PX), IsChecked(dlg, IDC_RSZ_ASPECT) ? 1 : 0,
                           IsChecked(dlg, IDC_RSZ_SMOOTH) ? 1 : 0};
   WriteDialogKey(kKey, values);
@@ -156,25 +157,6 @@ ResizeAxis ComputeResizeAxis(ResizeAxis t, int64_t pixels, int64_t resolution) {
 }
 
 MRESULT EXPENTRY ResizeDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_INITDLG) {
-    if (OpDialog* rec = BeginOpDialog(hwnd, mp2)) Load(hwnd, *rec);
-    return MRFROMLONG(FALSE);
-  }
-  if (msg == WM_DESTROY) EndOpDialog(hwnd);
-  OpDialog* rec = OpDialogState::Get(hwnd);
-  if (!rec) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  switch (msg) {
-    case WM_CONTROL: {
-      const USHORT id = SHORT1FROMMP(mp1);
-      if (!rec->updating && SHORT2FROMMP(mp1) == SPBN_CHANGE && IsSizeField(id)) SizeChanged(hwnd, *rec, id);
-      return nullptr;
-    }
-    case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) != DID_OK) break;
-      if (!OkAllowed(hwnd)) return nullptr;
-      Confirm(hwnd);
-      break;
-    default: break;
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  static constexpr OpDialogHooks kHooks{Load, SizeChanged, nullptr, Confirm};
+  return OpDialogMessage(hwnd, msg, mp1, mp2, kHooks);
 }

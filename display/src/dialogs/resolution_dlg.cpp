@@ -86,21 +86,6 @@ void Confirm(HWND dlg, OpDialog& rec) {
 }  // namespace
 
 MRESULT EXPENTRY ImageResolutionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_INITDLG) {
-    if (OpDialog* rec = BeginOpDialog(hwnd, mp2)) Load(hwnd, *rec);
-    return MRFROMLONG(FALSE);
-  }
-  if (msg == WM_DESTROY) EndOpDialog(hwnd);
-  OpDialog* rec = OpDialogState::Get(hwnd);
-  if (!rec) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  switch (msg) {
-    case WM_CONTROL: Notice(hwnd, *rec, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)); return nullptr;
-    case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) != DID_OK) break;
-      if (!OkAllowed(hwnd)) return nullptr;
-      Confirm(hwnd, *rec);
-      break;
-    default: break;
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  static constexpr OpDialogHooks kHooks{Load, Notice, nullptr, Confirm};
+  return OpDialogMessage(hwnd, msg, mp1, mp2, kHooks);
 }

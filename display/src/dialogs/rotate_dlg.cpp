@@ -13,7 +13,7 @@ constexpr PCSZ kKey = "DlgRotate";
 // A hand-edited angle counts modulo a full turn.
 LONG Turn(LONG a) { return ((a % 360) + 360) % 360; }
 
-void Notice(HWND dlg, USHORT id, USHORT code) {
+void Notice(HWND dlg, OpDialog&, USHORT id, USHORT code) {
   if (code == BN_CLICKED && (id == IDC_ROT_90 || id == IDC_ROT_180))
     SetSpin(dlg, IDC_ROT_ANGLE, id == IDC_ROT_90 ? 90 : 180, 0, 359);
   const LONG v = SpinValue(dlg, IDC_ROT_ANGLE);
@@ -25,7 +25,7 @@ void Notice(HWND dlg, USHORT id, USHORT code) {
   WinEnableControl(dlg, IDC_ROT_RIGHT, !half);
 }
 
-void Load(HWND dlg) {
+void Load(HWND dlg, OpDialog& rec) {
   LONG v[2];  // angle, direction
   ReadDialogKey(kKey, v);
   const LONG a = Turn(v[0]);
@@ -39,11 +39,11 @@ void Load(HWND dlg) {
   SetPreview(dlg, IDC_ROT_PREVIEW, PREV_FLAGS, PREVF_ARROW);
   // The rules of a change decide OK and the arrow from the start too: a stored turn can be
   // confirmed as it is.
-  Notice(dlg, IDC_ROT_ANGLE, SPBN_CHANGE);
+  Notice(dlg, rec, IDC_ROT_ANGLE, SPBN_CHANGE);
   PlaceOpDialog(dlg);
 }
 
-void Confirm(HWND dlg) {
+void Confirm(HWND dlg, OpDialog&) {
   const bool left = IsChecked(dlg, IDC_ROT_LEFT);
   const LONG a = Turn(SpinValue(dlg, IDC_ROT_ANGLE));
   const LONG values[2] = {left ? a : Turn(360 - a), left ? 1 : 0};
@@ -53,20 +53,6 @@ void Confirm(HWND dlg) {
 }  // namespace
 
 MRESULT EXPENTRY RotateDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_INITDLG) {
-    if (BeginOpDialog(hwnd, mp2)) Load(hwnd);
-    return MRFROMLONG(FALSE);
-  }
-  if (msg == WM_DESTROY) EndOpDialog(hwnd);
-  if (!OpDialogState::Get(hwnd)) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  switch (msg) {
-    case WM_CONTROL: Notice(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)); return nullptr;
-    case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) != DID_OK) break;
-      if (!OkAllowed(hwnd)) return nullptr;
-      Confirm(hwnd);
-      break;
-    default: break;
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  static constexpr OpDialogHooks kHooks{Load, Notice, nullptr, Confirm};
+  return OpDialogMessage(hwnd, msg, mp1, mp2, kHooks);
 }
