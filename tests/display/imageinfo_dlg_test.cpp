@@ -1,7 +1,6 @@
 // The image information dialog: the title, format and compression names from the main program,
 // the kind with its colour count, bits and data size, the size and resolution in the units of its
 // lists (clamped from "Units"), images without a resolution, and "Units" written on OK only.
-#include "ks/nls.h"
 #include "opdlg_fixture.h"
 
 using namespace dlgtest;
@@ -25,8 +24,6 @@ class ImageInfoDlgTest : public OpDialogTest {
     g_mainBase = WinSubclassWindow(mainClient, NamingMain);
   }
 };
-
-std::string Dec(const char* whole, const char* fraction) { return std::string(whole) + NlsDecimalSeparator() + fraction; }
 
 TEST_F(ImageInfoDlgTest, KindSizesAndUnits) {
   struct Case {

@@ -2,7 +2,6 @@
 // "DlgResolution"), follows the shared rules of the resolution dialogs, shows the image's size in
 // the chosen unit, refuses OK for an axis of 0, and on OK sets the image's resolution, marks the
 // document changed and writes "DlgResolution" and the size unit of "Units"; Cancel changes nothing.
-#include "ks/nls.h"
 #include "opdlg_fixture.h"
 
 using namespace dlgtest;
@@ -17,8 +16,6 @@ MRESULT EXPENTRY StateSpy(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 using ImageResDlgTest = OpDialogTest;
-
-std::string Dec(const char* whole, const char* fraction) { return std::string(whole) + NlsDecimalSeparator() + fraction; }
 
 TEST_F(ImageResDlgTest, OpensOnTheImageAndSetsItOnOk) {
   struct Case {

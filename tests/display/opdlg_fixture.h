@@ -9,6 +9,7 @@
 
 #include "commands_fixture.h"
 #include "dialogs/dialogs.h"
+#include "ks/nls.h"
 #include "ks/smi.h"
 #include "orv/preview.h"
 
@@ -80,6 +81,8 @@ inline void Choose(HWND dlg, ULONG id, LONG item) {
   WinSendDlgItemMsg(dlg, id, LM_SELECTITEM, MPFROMSHORT(item), MPFROMSHORT(TRUE));
   pm::test::RunUntilIdle();
 }
+// A number with the national decimal separator.
+inline std::string Dec(const char* whole, const char* fraction) { return std::string(whole) + NlsDecimalSeparator() + fraction; }
 // Ends the dialog by keyboard: Enter (OK) or Esc (Cancel).
 inline void Close(bool ok) {
   pm::test::PressKey(ok ? VK_ENTER : VK_ESC);
