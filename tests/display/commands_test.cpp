@@ -139,8 +139,6 @@ TEST_F(CommandsTest, SingleCommands) {
   Command(IDM_DOC_SETTINGS);
   EXPECT_EQ(g_log, (std::vector<std::string>{"MAIN " + std::to_string(IDM_SAVEAS), "MAIN " + std::to_string(IDM_SETTINGS)}));
   // Commands whose part comes later tell the user so.
-  for (USHORT c : {IDM_IMAGEINFO, IDM_RESOLUTION}) Command(c);
-  EXPECT_EQ(Count(Box(IDS_NOT_AVAILABLE)), 2);
   // Undo without an undo image does nothing.
   Command(IDM_UNDO);
   EXPECT_EQ(Count("TAKE " + std::to_string(IDS_UNDO_UNDO)), 0);

@@ -245,13 +245,13 @@ TEST_F(RunningOperationTest, FailuresShowTheirBoxAndLeaveTheDocumentAlone) {
   }
 }
 
-// The real operations behind rows whose dialogs come later: they run on the stored settings, and
-// a missing setting or printer fails with its box and leaves the document alone.
+// The real operations behind rows without a dialog: they run at once, and a missing printer fails
+// with its box and leaves the document alone.
 TEST_F(RunningOperationTest, RowsRunTheirOperationOnTheStoredSettings) {
   struct {
     USHORT command;
     USHORT box;  // 0: the result is taken
-  } const cases[] = {{IDM_FILTER_BLUR, 0}, {IDM_CLEAR, 0}, {IDM_RESIZE, IDS_OP_FAILED}, {IDM_PRINT, IDS_NO_PRINTER}};
+  } const cases[] = {{IDM_INVERT, 0}, {IDM_CLEAR, 0}, {IDM_PRINT, IDS_NO_PRINTER}};
   for (const auto& c : cases) {
     g_mainLog.clear();
     g_log.clear();

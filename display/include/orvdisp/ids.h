@@ -72,6 +72,94 @@
 #define IDD_FILTER_DIFFUSE 4907
 #define IDD_FILTER_NOISE 4908
 
+/* Items of the operation dialogs. */
+#define IDC_ROT_LEFT 4101     /* counter-clockwise */
+#define IDC_ROT_RIGHT 4102    /* clockwise */
+#define IDC_ROT_90 4103
+#define IDC_ROT_180 4104
+#define IDC_ROT_FREE 4105
+#define IDC_ROT_ANGLE 4106
+#define IDC_ROT_PREVIEW 4107
+#define IDC_INFO_TITLE 4201
+#define IDC_INFO_FORMAT 4202
+#define IDC_INFO_COMPRESSION 4203
+#define IDC_INFO_BW 4204
+#define IDC_INFO_GRAY 4205
+#define IDC_INFO_PALETTE 4206
+#define IDC_INFO_TRUECOLOR 4207
+#define IDC_INFO_COLORSLABEL 4208
+#define IDC_INFO_GRAYSLABEL 4209
+#define IDC_INFO_COLORS 4210
+#define IDC_INFO_DATASIZE 4211
+#define IDC_INFO_BITS 4212
+#define IDC_INFO_WIDTH 4213
+#define IDC_INFO_HEIGHT 4214
+#define IDC_INFO_SIZEUNIT 4215
+#define IDC_INFO_SIZENAMES 4216  /* ","-separated, hidden */
+#define IDC_INFO_XRES 4217
+#define IDC_INFO_YRES 4218
+#define IDC_INFO_RESUNIT 4219
+#define IDC_INFO_RESNAMES 4220
+#define IDC_RSZ_ASPECT 4501
+#define IDC_RSZ_SMOOTH 4502
+#define IDC_RSZ_W_PERCENT 4503
+#define IDC_RSZ_W_CM 4504
+#define IDC_RSZ_W_CM100 4505
+#define IDC_RSZ_W_IN 4506
+#define IDC_RSZ_W_IN100 4507
+#define IDC_RSZ_W_PX 4508
+#define IDC_RSZ_H_PERCENT 4509
+#define IDC_RSZ_H_CM 4510
+#define IDC_RSZ_H_CM100 4511
+#define IDC_RSZ_H_IN 4512
+#define IDC_RSZ_H_IN100 4513
+#define IDC_RSZ_H_PX 4514
+#define IDC_RSZ_PREVIEW 4515
+#define IDC_RSZ_SEPARATOR1 4516  /* the national decimal separator between whole and hundredths */
+#define IDC_RSZ_SEPARATOR2 4517
+#define IDC_RSZ_SEPARATOR3 4518
+#define IDC_RSZ_SEPARATOR4 4519
+#define IDC_C256_CUBE884 4601
+#define IDC_C256_CUBE666 4602
+#define IDC_C256_OPTIMISED 4603
+#define IDC_C256_DIFFUSE 4604
+#define IDC_C256_ORDERED 4605
+#define IDC_C256_KEEP 4606
+#define IDC_FLT_DIRECTIONS 4910  /* the emboss direction bar, and its template */
+#define IDC_FLT_DIRECTION0 4911  /* 4911 + direction, 0-7 clockwise from the top left */
+#define IDC_FLT_DIRECTION1 4912
+#define IDC_FLT_DIRECTION2 4913
+#define IDC_FLT_DIRECTION3 4914
+#define IDC_FLT_DIRECTION4 4915
+#define IDC_FLT_DIRECTION5 4916
+#define IDC_FLT_DIRECTION6 4917
+#define IDC_FLT_DIRECTION7 4918
+#define IDC_FLT_CENTRE 4919      /* the bar's middle, a picture only */
+#define IDC_FLT_MODE1 4920
+#define IDC_FLT_MODE2 4921
+#define IDC_FLT_MODE0 4922
+#define IDC_FLT_PERCENT 4923
+#define IDC_FLT_DEPTH 4924
+#define IDC_FLT_AMOUNT 4925
+#define IDC_FLT_SIZE 4926
+/* The image resolution dialog: the items of the program's resolution dialog (IDC_RES_*), and the
+   image's size at the resolution chosen. */
+#define IDC_IRES_HEIGHT 5408
+#define IDC_IRES_PREVIEW 5409
+#define IDC_IRES_SIZENAMES 5410
+#define IDC_IRES_SIZEUNIT 5411
+#define IDC_IRES_WIDTH 5412
+/* Pictures of the direction bar. */
+#define IDB_DIRECTION0 4931      /* 4931 + direction */
+#define IDB_DIRECTION1 4932
+#define IDB_DIRECTION2 4933
+#define IDB_DIRECTION3 4934
+#define IDB_DIRECTION4 4935
+#define IDB_DIRECTION5 4936
+#define IDB_DIRECTION6 4937
+#define IDB_DIRECTION7 4938
+#define IDB_DIRECTION_CENTRE 4939
+
 /* Strings: undo texts ("%s" in IDS_UNDO_FORMAT names the step). */
 #define IDS_UNDO_FORMAT 9000
 #define IDS_UNDO_UNDO 9001
