@@ -10,6 +10,7 @@
 #include "ks/recent.h"
 #include "orv/app_state.h"
 #include "orv/capture.h"
+#include "orv/dde.h"
 #include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
@@ -253,6 +254,8 @@ MRESULT EXPENTRY MainClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case DM_DROPHELP:
       if (g_helpInstance) WinSendMsg(g_helpInstance, HM_DISPLAY_HELP, MPFROMSHORT(IDH_KEYS), MPFROMSHORT(HM_RESOURCEID));
       return nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      if (msg >= WM_DDE_FIRST && msg <= WM_DDE_LAST && HandleDdeTransaction(hwnd, msg, mp1, mp2)) return nullptr;
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

@@ -6,6 +6,7 @@
 #include "ks/info.h"
 #include "ks/smi.h"
 #include "orv/app_state.h"
+#include "orv/dde.h"
 #include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/program.h"
@@ -79,6 +80,9 @@ MRESULT EXPENTRY MainFrameSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       }
       return Previous(hwnd, msg, mp1, mp2);
     }
+    case WM_DDE_INITIATE:
+      if (AnswerDdeInitiate(WinWindowFromID(hwnd, FID_CLIENT), mp1, mp2)) return MRFROMLONG(1);
+      return Previous(hwnd, msg, mp1, mp2);
     default: return Previous(hwnd, msg, mp1, mp2);
   }
 }

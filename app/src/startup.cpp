@@ -14,6 +14,7 @@
 #include "ks/recent.h"
 #include "ks/smi.h"
 #include "orv/app_state.h"
+#include "orv/dde.h"
 #include "orv/documents.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
@@ -116,14 +117,11 @@ void StartHelp(char* path) {
   for (USHORT id : {IDM_HELP_GENERAL, IDM_HELP_EXTENDED, IDM_HELP_INDEX, IDM_HELP_KEYS}) WinEnableMenuItem(bar, id, FALSE);
 }
 
-void OpenCommandLineFiles(const CommandLine& line) {
-  for (const std::string& a : line.args) {
-    if (IsSwitchArgument(a.c_str())) {
-      std::fprintf(stderr, "Info: command '%s' is for the DDE server, not carried out\n", a.c_str());
-      continue;
-    }
-    OpenImageFile(a.c_str(), 0, OPEN_ASK);
-  }
+// Argument 0 (the program) and the kept arguments, as the hand-off takes them.
+std::vector<const char*> HandOffArguments(const CommandLine& line) {
+  std::vector<const char*> args{ORV_APPNAME};
+  for (const std::string& a : line.args) args.push_back(a.c_str());
+  return args;
 }
 
 }  // namespace
@@ -175,7 +173,11 @@ int StartProgram(HAB hab, const CommandLine& line, char* nlsPath) {
   BuildModuleMenuItems(g_mainClient);
   LoadRecentFiles(g_mainClient, IDM_RECENT_FIRST, ORV_APPNAME);
   Status(IDS_READY);
-  OpenCommandLineFiles(line);
+  // The command line goes through this program's own DDE server, as a second start's would.
+  if (!line.args.empty()) {
+    const std::vector<const char*> args = HandOffArguments(line);
+    HandOffToRunningInstance(int(args.size()), args.data(), hab, g_mainFrame);
+  }
   ShowWaitPointer(false);
   return 0;
 }
@@ -218,6 +220,16 @@ int OrvProgramMain(int argc, const char* const* argv) {
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
     return 1;
+  }
+  if (!line.ignoreAll) {
+    const std::vector<const char*> args = HandOffArguments(line);
+    if (HandOffToRunningInstance(int(args.size()), args.data(), hab, NULLHANDLE)) {
+      DosFreeModule(g_languageModule);
+      g_languageModule = NULLHANDLE;
+      WinDestroyMsgQueue(hmq);
+      WinTerminate(hab);
+      return 0;
+    }
   }
   const int started = StartProgram(hab, line, nlsPath);
   if (started == 0) {
