@@ -46,6 +46,7 @@ struct DlgState {
   PFNWP frameProc = nullptr;  // the procedure of the dialog window's class
   ULONG result = DID_ERROR;
   bool dismissed = false;
+  bool processed = false;  // WinProcessDlg has run it (a dismissal before that, in WM_INITDLG, stands)
   bool autoFocus = true;  // WM_INITDLG left the focus to the dialog manager
   HWND defaultButton = 0;  // the template's default push button
   HWND defaultNow = 0;     // the push button with the default emphasis now

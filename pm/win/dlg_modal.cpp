@@ -46,6 +46,8 @@ PM_EXTERN_C ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   HWND owner = OwnerToDisable(hwndDlg);
   if (owner && !WinIsWindowEnabled(owner)) owner = 0;  // someone else's to enable again
   const auto st = Dialogs().Get(hwndDlg);
+  // Dismissed while it was being made (in WM_INITDLG): it ends with that result, never shown.
+  if (!std::exchange(st->processed, true) && st->dismissed) return st->result;
   st->dismissed = false;
   st->result = DID_ERROR;
   st->disabledOwner = owner;

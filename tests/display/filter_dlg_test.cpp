@@ -77,7 +77,6 @@ TEST_F(FilterDlgTest, EachRowLoadsClampsAndWritesItsKey) {
 
 // A template the table does not know ends as cancelled.
 TEST_F(FilterDlgTest, UnknownTemplateIsCancelled) {
-  GTEST_SKIP() << "the layer's WinProcessDlg forgets a WinDismissDlg made during WM_INITDLG and waits for ever";
   OpenDocument(MakeImage(24, TOV_MODEL_TRUECOLOR, 8, 8));
   EXPECT_EQ(Run(FilterDlgProc, IDD_ROTATE), ULONG(DID_CANCEL));
 }

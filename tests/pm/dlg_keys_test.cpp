@@ -203,6 +203,27 @@ TEST_F(DlgTest, ClickAndCloseEndTheDialog) {
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr), ULONG(DID_CANCEL));
 }
 
+// A dialog dismissed while it is made (in WM_INITDLG) ends with that result at once, never shown
+// and never waiting for input; run again after that, it waits as any dialog does.
+TEST_F(DlgTest, DismissedInInitDlgEndsAtOnce) {
+  CurrentHook() = [&](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+    if (msg == WM_INITDLG) WinDismissDlg(h, 77);
+    return false;
+  };
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr), 77u);
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr);
+  ASSERT_NE(dlg, 0u);
+  EXPECT_EQ(WinProcessDlg(dlg), 77u);
+  EXPECT_FALSE(WinIsWindowVisible(dlg));
+  CurrentHook() = [&](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT*) {
+    if (IsMarkKey(msg, mp1, mp2)) WinDismissDlg(h, 5);
+    return false;
+  };
+  Mark();
+  EXPECT_EQ(WinProcessDlg(dlg), 5u);
+  WinDestroyWindow(dlg);
+}
+
 TEST_F(DlgTest, EnumDlgItemWalksTabStopsAndGroups) {
   HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, ScriptedDlgProc, 0, kNav, nullptr);
   ASSERT_NE(dlg, 0u);
