@@ -447,7 +447,11 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const bool active = SHORT1FROMMP(mp1) != 0;
       SetActiveLook(hwnd, *fd, active);
       if (!active) {
-        if (InMenuMode()) EndMenuMode();
+        // A frame inside the one whose menu starts gives the activation up to it: that menu stays.
+        const HWND root = MenuModeRoot();
+        const HWND menuFrame = root ? WinQueryWindow(root, QW_PARENT) : NULLHANDLE;
+        const bool inner = menuFrame && menuFrame != hwnd && IsFrameWindow(menuFrame) && WinIsChild(hwnd, menuFrame);
+        if (InMenuMode() && !inner) EndMenuMode();
       } else {
         HWND saved = FocusTarget(hwnd);
         HWND f = WinQueryFocus(HWND_DESKTOP);

@@ -51,6 +51,7 @@ void SetMinMaxState(HWND minmax, bool minimized, bool maximized);
 // Keyboard menu mode on a frame's menu bar or system menu; mnemonic 0 only enters the mode.
 bool StartKeyboardMenu(HWND menu, char mnemonic);
 bool InMenuMode();
+HWND MenuModeRoot();  // the menu bar, system menu or popup the mode runs on
 void EndMenuMode();
 // Menu-bar height for a frame of width cx (the bar wraps its items into rows).
 LONG MenuBarHeight(HWND menu, LONG cx);

@@ -429,6 +429,8 @@ MRESULT Key(MPARAM mp1, MPARAM mp2) {
 
 bool InMenuMode() { return Mine(); }
 
+HWND MenuModeRoot() { return Mine() ? M().root : NULLHANDLE; }
+
 void EndMenuMode() {
   if (!Mine()) return;
   Mode& m = M();

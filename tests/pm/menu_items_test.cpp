@@ -453,4 +453,38 @@ TEST_F(MenuTest, HighlightedDisabledItemShowsItsText) {
   WinDestroyWindow(f);
 }
 
+// A frame inside the main one (a document) has the focus: Alt with a mnemonic reaches the outer
+// frame through the owners and opens its menu, which stays open while the inner frame gives up
+// the activation; the pick reaches the outer client.
+TEST_F(MenuTest, MnemonicFromAnInnerFrameOpensTheOuterMenu) {
+  Rec& client = NewRec("client");
+  HWND bar;
+  HWND f = FrameWithBar(client, &bar);
+  HWND clientHwnd = WinWindowFromID(f, FID_CLIENT);
+  Watch(client);
+  Rec& inner = NewRec("inner");
+  inner.watch = {0xFFFF};
+  inner.hook = [](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* r) {
+    if (msg != WM_CHAR) return false;
+    *r = WinDefWindowProc(h, msg, mp1, mp2);  // a document passes the keys it does not use on
+    return true;
+  };
+  HWND doc = MakeFrame(FCF_TITLEBAR | FCF_SYSMENU, inner, 10, 10, 150, 100, clientHwnd);
+  ASSERT_NE(doc, 0u);
+  WinSetOwner(doc, clientHwnd);
+  Show(doc);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(doc, FID_CLIENT));
+  pm::test::RunUntilIdle();
+  Take();
+  Hold(VK_ALT, [] { pm::test::PressKey(0, 'f'); });
+  pm::test::RunUntilIdle();
+  pm::test::PressKey(0, 'x');
+  pm::test::RunUntilIdle();
+  Log got = Take();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "COMMAND 111") << ::testing::PrintToString(got);
+  WinDestroyWindow(doc);
+  WinDestroyWindow(f);
+}
+
 }  // namespace
