@@ -57,11 +57,7 @@ class DisplayNlsTest : public ::testing::Test {
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
   }
-  std::string String(ULONG id, HMODULE module) {
-    char buf[512];
-    const LONG n = WinLoadString(hab, module, id, sizeof buf, buf);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-  }
+  std::string String(ULONG id, HMODULE module) { return nlstest::LoadText(hab, module, id); }
   static MENUITEM Item(HWND menu, USHORT id) {
     MENUITEM mi{};
     WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, TRUE), MPFROMP(&mi));

@@ -62,11 +62,7 @@ class NlsTest : public ::testing::Test {
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
   }
-  std::string String(ULONG id, HMODULE module) {
-    char buf[512];
-    const LONG n = WinLoadString(hab, module, id, sizeof buf, buf);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-  }
+  std::string String(ULONG id, HMODULE module) { return nlstest::LoadText(hab, module, id); }
   static SIZEL BitmapSize(LHANDLE bitmap) {
     BITMAPINFOHEADER2 info{};
     info.cbFix = sizeof info;

@@ -16,6 +16,13 @@
 
 namespace nlstest {
 
+// A string of a language module, empty when it has none.
+inline std::string LoadText(HAB hab, HMODULE module, ULONG id) {
+  char buf[512];
+  const LONG n = WinLoadString(hab, module, id, sizeof buf, buf);
+  return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
 inline std::string BinFile(const char* name) {
   const char* dir = std::getenv("ORV_BIN_DIR");
   return std::string(dir ? dir : "build/bin") + "/" + name;
