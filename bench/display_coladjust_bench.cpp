@@ -1,6 +1,7 @@
 // One step of the brightness preview on the 24-bit screen for a 1024 x 768 view: the dialog's
-// preview button recolours every row straight into the view's bitmap and the view repaints, beside memcpy
-// of the view's bytes in the same run; prints milliseconds (best of the runs) and the ratio.
+// preview button recolours every row straight into the view's bitmap and the view repaints,
+// beside memcpy of the view's bytes in the same run; prints milliseconds (best of the runs) and
+// the ratio.
 #include <cstring>
 #include <vector>
 
