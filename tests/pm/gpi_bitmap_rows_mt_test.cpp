@@ -19,13 +19,13 @@ uint32_t Pel(LONG x, LONG y) { return (uint32_t(x) * 2654435761u ^ uint32_t(y) *
 
 struct Seen {
   std::unique_ptr<std::atomic<int>[]> rows;
-  LONG width = -1;
+  std::atomic<LONG> width{-1};
 };
 
 VOID APIENTRY FillRow(PVOID user, LONG y, PULONG pels, LONG cx) {
   auto& seen = *static_cast<Seen*>(user);
   seen.rows[size_t(y)].fetch_add(1);
-  seen.width = cx;
+  seen.width.store(cx);
   for (LONG x = 0; x < cx; ++x) pels[x] = Pel(x, y);
 }
 
@@ -57,7 +57,7 @@ TEST_F(BitmapRowsTest, RowsOfTheRangeAreWrittenInPlaceOnce) {
     }
     EXPECT_EQ(wrong, 0);
     if (c.written) {
-      EXPECT_EQ(seen.width, cx);
+      EXPECT_EQ(seen.width.load(), cx);
     }
   }
 }
