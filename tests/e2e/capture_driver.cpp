@@ -19,6 +19,7 @@
 
 #include "doc_checks.h"
 #include "doc_menu.h"
+#include "document_windows.h"
 #include "driver_lib.h"
 #include "orv/capture.h"
 #include "orv/ids.h"
@@ -130,17 +131,6 @@ int Clip(const char* path) {
   return status;
 }
 
-std::vector<HWND> Documents() {
-  std::vector<HWND> docs;
-  for (HWND f = WinQueryWindow(g_mainClient, QW_TOP); f; f = WinQueryWindow(f, QW_NEXT)) {
-    const HWND client = WinWindowFromID(f, FID_CLIENT);
-    char cls[64] = "";
-    if (client && WinQueryClassName(client, sizeof cls, cls) && std::strcmp(cls, ORV_DOCUMENT_CLASS) == 0)
-      docs.push_back(client);
-  }
-  return docs;
-}
-
 Picture Screen() { return Picture{pm::test::ScreenWidth(), pm::test::ScreenHeight(), pm::test::ReadScreen()}; }
 
 // Runs the program (in real time; the virtual clock stands) until the screen shows the picture's
@@ -201,10 +191,10 @@ int Run(const char* orvos, bool hide) {
   // The clock moved by hand: running until idle after each step would wait out the I/O worker.
   pm::test::StepClock(900);
   driver::Run();
-  if (Documents().size() != 1) Fail("captured before the second was up");
+  if (driver::Documents().size() != 1) Fail("captured before the second was up");
   pm::test::StepClock(200);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Documents().size() < 2) {
+  while (driver::Documents().size() < 2) {
     if (std::chrono::steady_clock::now() > until) Fail("no captured document");
     driver::Run();
   }
@@ -213,7 +203,7 @@ int Run(const char* orvos, bool hide) {
   WritePpm(after, out + "/after.ppm");
   if (pm::test::Alarms() != std::vector<ULONG>{WA_ERROR}) Fail("not the one error beep of the last second");
   if (!WinIsWindowVisible(g_mainFrame)) Fail("the main frame stayed hidden");
-  const HWND captured = Documents().front();  // the newest is at the top
+  const HWND captured = driver::Documents().front();  // the newest is at the top
   const Picture shot = FromImage(static_cast<const TovImage*>(PVOIDFROMMR(WinSendMsg(captured, XMM_QUERYIMAGE, 0, 0))));
   if (shot.px.empty()) Fail("the captured document holds no true-colour image");
   WritePpm(shot, out + "/captured.ppm");
