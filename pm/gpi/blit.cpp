@@ -157,6 +157,48 @@ void StrideRow(D* dst, const S* src, LONG k, LONG n, Conv conv) {
   for (LONG i = 0; i < n; ++i) dst[i] = D(conv(src[size_t(i) * size_t(k)]));
 }
 
+// A shrink by k >= kMinReduction in both directions of an 8-bit source onto 8 bits (a view at
+// 25 %) reads every k-th pel of every k-th row: each row it reads costs the memory traffic of the
+// whole row, and each pel a look-up. The source keeps its pels at 1/k through the table instead,
+// made by the first large such blit and dropped when the source is written, and the blit copies
+// them unstretched and unconverted: the same pels.
+constexpr LONG kMinReduction = 3;
+
+bool FromReduction(const BlitJob& j, const std::array<uint8_t, 256>& lut8, LONG sw, LONG sh, LONG tw, LONG th,
+                   int64_t area) {
+  const Surface& s = *j.src;
+  if (j.rop != 0xCC || j.halftone || j.reduce || j.dstMono || s.Bits() != 8 || j.dst->Bits() != 8 || &s == j.dst)
+    return false;
+  if (sw % tw || sw / tw < kMinReduction || sh != sw / tw * th) return false;
+  const int k = int(sw / tw);
+  const int px = int((j.srcRect.xLeft % k + k) % k), py = int((j.srcRect.yBottom % k + k) % k);
+  if (px >= s.Width() || py >= s.Height()) return false;
+  Surface::Reduction& kept = s.KeptReduction();
+  if (!kept.pels || kept.k != k || kept.px != px || kept.py != py || kept.lut != lut8) {
+    if (area < kBandPels) return false;  // a strip reads the source itself
+    auto pels = std::make_unique<Surface>();
+    const LONG w = (s.Width() - px + k - 1) / k, h = (s.Height() - py + k - 1) / k;
+    pels->Create(w, h, 8);
+    ForBands(0, h, 16, [&](LONG y0, LONG y1) {
+      for (LONG y = y0; y < y1; ++y) {
+        const uint8_t* in = s.Row(py + int(y) * k) + px;
+        uint8_t* out = pels->Row(y);
+        for (LONG x = 0; x < w; ++x) out[x] = lut8[in[size_t(x) * size_t(k)]];
+      }
+    });
+    kept = Surface::Reduction{k, px, py, lut8, std::move(pels)};
+  }
+  BlitJob r = j;
+  r.src = kept.pels.get();
+  const LONG x0 = (j.srcRect.xLeft - px) / k, y0 = (j.srcRect.yBottom - py) / k;
+  r.srcRect = RECTL{x0, y0, x0 + tw, y0 + th};
+  for (size_t v = 0; v < 256; ++v) r.lut[v] = uint32_t(v);
+  r.lutIdentity = true;
+  r.lutOffset = -1;
+  Blit(r);
+  return true;
+}
+
 }  // namespace
 
 void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy) {
@@ -206,6 +248,8 @@ void Blit(BlitJob& j) {
     cb.yTop = std::max(cb.yTop, r.yTop);
   }
   const bool useSrc = j.src && RopUsesSource(j.rop);
+  std::array<uint8_t, 256> lut8;
+  for (size_t v = 0; v < 256; ++v) lut8[v] = uint8_t(j.lut[v]);
   const LONG tw = j.dstRect.xRight - j.dstRect.xLeft, th = j.dstRect.yTop - j.dstRect.yBottom;
   LONG sw = 0, sh = 0;
   Surface copy;
@@ -215,6 +259,11 @@ void Blit(BlitJob& j) {
     sw = sr.xRight - sr.xLeft;
     sh = sr.yTop - sr.yBottom;
     if (sw <= 0 || sh <= 0) return;
+    if (sw > tw) {
+      int64_t area = 0;
+      for (const RECTL& r : rects) area += int64_t(r.xRight - r.xLeft) * (r.yTop - r.yBottom);
+      if (FromReduction(j, lut8, sw, sh, tw, th, area)) return;
+    }
     const bool plainCopy = j.rop == 0xCC && !j.halftone && !j.srcMono && !j.dstMono && sw == tw && sh == th &&
                            (d.Bits() == 32 || j.lutIdentity);
     if (src == &d && plainCopy) {
@@ -271,8 +320,6 @@ void Blit(BlitJob& j) {
   const bool sameFormat = src && ((src->Bits() == 32 && d.Bits() == 32) || (src->Bits() == 8 && d.Bits() == 8 && j.lutIdentity));
   std::optional<Nearest> nearest;
   if (useSrc && src->Bits() == 32 && d.Bits() == 8 && !j.dstMono) nearest.emplace(d);
-  std::array<uint8_t, 256> lut8;
-  for (size_t v = 0; v < 256; ++v) lut8[v] = uint8_t(j.lut[v]);
 
   // Integer zoom factors along x, where the column table is a plain ratio.
   const LONG upX = useSrc && !j.reduce && tw > sw && tw % sw == 0 ? tw / sw : 0;

@@ -23,6 +23,12 @@ void Surface::Create(int cx, int cy, int bits) {
   }
   hasDirty_ = false;
   paletteGen_.fetch_add(1, std::memory_order_relaxed);
+  written_.store(true, std::memory_order_relaxed);
+}
+
+Surface::Reduction& Surface::KeptReduction() const {
+  if (written_.exchange(false, std::memory_order_relaxed)) reduction_ = Reduction{};
+  return reduction_;
 }
 
 uint32_t Surface::MapRGB(uint32_t rgb) {

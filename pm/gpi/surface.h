@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,7 +25,11 @@ class Surface {
   int Height() const { return cy_; }
   int Bits() const { return bits_; }
   size_t Stride() const { return stride_; }
-  uint8_t* Row(int y) { return pixels_.data() + size_t(y) * stride_; }
+  // Every call counts as a write of the pels: copies kept of them are dropped.
+  uint8_t* Row(int y) {
+    if (!written_.load(std::memory_order_relaxed)) written_.store(true, std::memory_order_relaxed);
+    return pixels_.data() + size_t(y) * stride_;
+  }
   const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * stride_; }
   uint32_t PixelMask() const { return maskOverride_ ? maskOverride_ : bits_ == 8 ? 0xffu : 0xffffffu; }
   // Bitmaps of 1 and 4 bits keep mixes and raster operations inside their indexes.
@@ -47,6 +52,16 @@ class Surface {
 
   std::mutex& Lock() { return lock_; }  // held while pixels are read or written
 
+  // The pels at 1/k in both directions from (px, py) through a table, which the block transfer
+  // keeps for a source it shrinks again and again (blit.cpp); empty once the pels were written.
+  // Lock held.
+  struct Reduction {
+    int k = 0, px = 0, py = 0;
+    std::array<uint8_t, 256> lut{};
+    std::unique_ptr<Surface> pels;
+  };
+  Reduction& KeptReduction() const;
+
  private:
   int cx_ = 0, cy_ = 0, bits_ = 32;
   uint32_t maskOverride_ = 0;
@@ -60,6 +75,9 @@ class Surface {
   RECTL dirty_{0, 0, 0, 0};
   bool hasDirty_ = false;
   std::mutex lock_;
+  mutable Reduction reduction_;
+  // Its own cache line: the threads of a banded blit all pass here for every row they write.
+  alignas(64) mutable std::atomic<bool> written_{true};
 };
 
 }  // namespace pm::gpi
