@@ -165,15 +165,25 @@ class SdlDriver : public ScreenDriver {
     return true;
   }
 
-  ~SdlDriver() override {
+  ~SdlDriver() override { Close(); }
+
+  // Ends the display thread, which takes SDL down with it; the framebuffer stays for whoever
+  // still draws.
+  void Close() override {
+    std::lock_guard closing(closeLock_);
     if (!thread_.joinable()) return;
     if (gActive.load() == this) {
       pm::ipc::SetDesktopHooks(nullptr);
       gActive = nullptr;
     }
-    Push(kQuit);
+    {
+      std::lock_guard g(pushLock_);
+      PushLocked(kQuit);
+      eventType_ = 0;  // nothing more reaches the queue SDL_Quit takes away
+    }
     thread_.join();
   }
+
 
   // Runs f on the display thread, which owns everything SDL, and waits for it; at most two
   // seconds, so that a busy display never hangs the clipboard or the switch list.
@@ -188,7 +198,7 @@ class SdlDriver : public ScreenDriver {
       std::lock_guard g(tasksLock_);
       tasks_.push_back(task);
     }
-    Push(kTask);
+    if (!Push(kTask)) return false;
     std::unique_lock lk(task->m);
     return task->cv.wait_for(lk, std::chrono::seconds(2), [&] { return task->done; });
   }
@@ -254,13 +264,19 @@ class SdlDriver : public ScreenDriver {
     }
   }
 
-  void Push(Request r) {
-    if (!eventType_) return;
+  // False once the display is closed.
+  bool Push(Request r) {
+    std::lock_guard g(pushLock_);
+    return PushLocked(r);
+  }
+  bool PushLocked(Request r) {
+    if (!eventType_) return false;
     SDL_Event e{};
     e.type = eventType_;
     e.user.code = r;
-    SDL_PushEvent(&e);
+    return SDL_PushEvent(&e) == 1;
   }
+
 
   void Started(const std::string& error) {
     std::lock_guard g(m_);
@@ -271,6 +287,9 @@ class SdlDriver : public ScreenDriver {
 
   void Run(ScreenSpec spec) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's own pixels take the framebuffer as it is; a GL texture in between costs a GL
+    // driver in the process (and its start) for nothing. SDL_FRAMEBUFFER_ACCELERATION overrides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       Started(std::string("cannot open the display: ") + SDL_GetError());
       return;
@@ -284,13 +303,12 @@ class SdlDriver : public ScreenDriver {
       Started("cannot open the display: no X11 or Wayland display found");
       return;
     }
-    eventType_ = SDL_RegisterEvents(1);
+    userEvent_ = SDL_RegisterEvents(1);
     title_ = ProgramName();
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, spec.cx, spec.cy,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (!window_ || eventType_ == Uint32(-1)) {
+    if (!window_ || userEvent_ == Uint32(-1)) {
       Started(std::string("cannot open a window on the display: ") + SDL_GetError());
-      eventType_ = 0;
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return;
     }
@@ -302,10 +320,17 @@ class SdlDriver : public ScreenDriver {
     }
     height_ = fb_.Height();
     SDL_StartTextInput();
+    // The first frame loads and starts what SDL draws with (a GL driver, say) before the caller
+    // goes on: what those libraries register for the end of the process is then registered
+    // before the caller's own teardown, which so runs first (see CloseScreenAtExit).
+    Show(true);
+    {
+      std::lock_guard g(pushLock_);
+      eventType_ = userEvent_;
+    }
     gActive = this;
     pm::ipc::SetDesktopHooks(&kDesktopHooks);
     Started("");
-    Show(true);
     bool quit = false;
     Uint32 lastTitle = 0;
     while (!quit) {
@@ -330,7 +355,7 @@ class SdlDriver : public ScreenDriver {
 
   // Returns false when the thread is to end.
   bool Handle(const SDL_Event& e) {
-    if (e.type == eventType_) {
+    if (e.type == userEvent_) {
       switch (e.user.code) {
         case kPresent:
           presentPending_ = false;
@@ -363,7 +388,7 @@ class SdlDriver : public ScreenDriver {
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(true);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys();
         break;
-      case SDL_QUIT: Close(); break;
+      case SDL_QUIT: CloseActiveFrame(); break;
       case SDL_DROPBEGIN: dropping_ = true, drops_.clear(); break;
       case SDL_DROPFILE:
         if (e.drop.file) drops_.emplace_back(e.drop.file), SDL_free(e.drop.file);
@@ -533,7 +558,7 @@ class SdlDriver : public ScreenDriver {
   }
 
   // Closing the window closes the active frame (or the topmost one), which may ask to save.
-  void Close() {
+  void CloseActiveFrame() {
     HWND target = WinQueryActiveWindow(HWND_DESKTOP);
     if (!target) target = WinQueryWindow(HWND_DESKTOP, QW_TOP);
     if (target) WinPostMsg(target, WM_CLOSE, nullptr, nullptr);
@@ -600,7 +625,9 @@ class SdlDriver : public ScreenDriver {
   std::condition_variable cv_;
   bool started_ = false;
   std::string error_;
-  std::atomic<Uint32> eventType_{0};
+  std::mutex closeLock_;
+  std::mutex pushLock_;     // guards eventType_ against SDL_Quit
+  Uint32 eventType_ = 0;    // 0: no queue to push to
   std::atomic<bool> presentPending_{false};
   mutable std::mutex cursorLock_;
   Cursor cursor_;
@@ -608,6 +635,7 @@ class SdlDriver : public ScreenDriver {
   std::deque<std::shared_ptr<Task>> tasks_;
 
   // Display thread only.
+  Uint32 userEvent_ = 0;
   SDL_Window* window_ = nullptr;
   int height_ = 0;
   bool dropping_ = false;            // between SDL_DROPBEGIN and SDL_DROPCOMPLETE
