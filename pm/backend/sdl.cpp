@@ -184,7 +184,6 @@ class SdlDriver : public ScreenDriver {
     thread_.join();
   }
 
-
   // Runs f on the display thread, which owns everything SDL, and waits for it; at most two
   // seconds, so that a busy display never hangs the clipboard or the switch list.
   bool RunOnDisplay(std::function<void()> f) {
@@ -277,7 +276,6 @@ class SdlDriver : public ScreenDriver {
     return SDL_PushEvent(&e) == 1;
   }
 
-
   void Started(const std::string& error) {
     std::lock_guard g(m_);
     error_ = error;
@@ -369,7 +367,10 @@ class SdlDriver : public ScreenDriver {
       return true;
     }
     switch (e.type) {
-      case SDL_MOUSEMOTION: win::InjectMouseMove(e.motion.x, height_ - 1 - e.motion.y); break;
+      case SDL_MOUSEMOTION:
+        MovePointer(e.motion.x, e.motion.y, true);
+        win::InjectMouseMove(e.motion.x, height_ - 1 - e.motion.y);
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
@@ -387,6 +388,8 @@ class SdlDriver : public ScreenDriver {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resize(e.window.data1, e.window.data2);
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(true);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys();
+        else if (e.window.event == SDL_WINDOWEVENT_ENTER) FollowMouse();
+        else if (e.window.event == SDL_WINDOWEVENT_LEAVE) MovePointer(mouseX_, mouseY_, false);
         break;
       case SDL_QUIT: CloseActiveFrame(); break;
       case SDL_DROPBEGIN: dropping_ = true, drops_.clear(); break;
@@ -413,14 +416,15 @@ class SdlDriver : public ScreenDriver {
     drops_.clear();
   }
 
-  // Copies the changed part of the framebuffer (or all of it) to the window and shows it.
-  void Show(bool all) {
+  // Copies the changed part of the framebuffer (or all of it, or the given area) to the window
+  // and shows it, with a pointer drawn by the driver over it.
+  void Show(bool all, const RECTL* area = nullptr) {
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (!ws) return;
     RECTL r;
     {
       std::lock_guard g(fb_.Lock());
-      bool any = fb_.TakeDirty(&r);
+      bool any = area ? (r = *area, true) : fb_.TakeDirty(&r);
       if (all) r = RECTL{0, 0, fb_.Width(), fb_.Height()}, any = true;
       if (!any) return;
       const int H = fb_.Height();
@@ -435,11 +439,24 @@ class SdlDriver : public ScreenDriver {
           fmt->BytesPerPixel == 4 && fmt->Rmask == 0xFF0000 && fmt->Gmask == 0xFF00 && fmt->Bmask == 0xFF;
       const auto& pal = fb_.Palette();
       if (all) shownPalette_ = pal;
+      const RECTL sp = SoftPointerRect();
+      const LONG hx = mouseX_, hy = height_ - 1 - mouseY_;
       for (LONG y = r.yBottom; y < r.yTop; ++y) {
         const uint8_t* src = fb_.Row(int(y));
         uint8_t* dst = static_cast<uint8_t*>(ws->pixels) + size_t(H - 1 - y) * size_t(ws->pitch);
+        const bool pointerRow = y >= sp.yBottom && y < sp.yTop;
         for (LONG x = r.xLeft; x < r.xRight; ++x) {
           uint32_t rgb = bits_ == 8 ? pal[src[x]] : reinterpret_cast<const uint32_t*>(src)[x] & 0xFFFFFF;
+          if (pointerRow && x >= sp.xLeft && x < sp.xRight) {
+            uint32_t c = 0;
+            switch (win::PointerPelAt(softPointer_, hx, hy, x, y, &c)) {
+              case win::PointerPel::Screen: break;
+              case win::PointerPel::Colour: rgb = c; break;
+              case win::PointerPel::Invert:
+                rgb = bits_ == 8 ? pal[(src[x] ^ fb_.PixelMask()) & 0xFF] : rgb ^ 0xFFFFFF;
+                break;
+            }
+          }
           if (direct) {
             reinterpret_cast<uint32_t*>(dst)[x] = rgb | 0xFF000000u;
             continue;
@@ -564,20 +581,59 @@ class SdlDriver : public ScreenDriver {
     if (target) WinPostMsg(target, WM_CLOSE, nullptr, nullptr);
   }
 
+  // The desktop rectangle of the pointer the driver draws itself; empty when there is none.
+  RECTL SoftPointerRect() const {
+    if (!softShown_ || !mouseIn_) return RECTL{0, 0, 0, 0};
+    const LONG left = mouseX_ - softPointer_.xHotspot, bottom = height_ - 1 - mouseY_ - softPointer_.yHotspot;
+    return RECTL{left, bottom, left + softPointer_.cx, bottom + softPointer_.cy};
+  }
+
+  void ShowArea(const RECTL& r) {
+    if (r.xRight > r.xLeft && r.yTop > r.yBottom) Show(false, &r);
+  }
+
+  // Follows the mouse over the window (x, y from its top left); a pointer the driver draws moves
+  // with it.
+  void MovePointer(int x, int y, bool inside) {
+    const RECTL before = SoftPointerRect();
+    mouseX_ = x, mouseY_ = y, mouseIn_ = inside;
+    if (!softShown_) return;
+    ShowArea(before);
+    ShowArea(SoftPointerRect());
+  }
+
+  void FollowMouse() {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    MovePointer(x, y, SDL_GetMouseFocus() == window_);
+  }
+
   void ApplyCursor() {
     Cursor c;
     {
       std::lock_guard g(cursorLock_);
       c = cursor_;
     }
+    const RECTL before = SoftPointerRect();
+    softShown_ = false;
+    ShowArea(before);
     if (!c.hptr || !c.shown) {
       SDL_ShowCursor(SDL_DISABLE);
       return;
     }
-    SDL_ShowCursor(SDL_ENABLE);
     const win::PointerImage& img = c.image;
-    SDL_SystemCursor native = SDL_SYSTEM_CURSOR_ARROW;
     const bool bad = img.cx <= 0 || img.cy <= 0 || img.argb.size() < size_t(img.cx) * size_t(img.cy);
+    if (!bad && win::HasInvertingPels(img)) {
+      // The desktop's cursors cannot invert what lies under them: the driver draws this one
+      // into the window's pixels instead.
+      SDL_ShowCursor(SDL_DISABLE);
+      softPointer_ = img;
+      softShown_ = true;
+      FollowMouse();
+      return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SystemCursor native = SDL_SYSTEM_CURSOR_ARROW;
     if ((img.systemId && SystemCursor(img.systemId, &native)) || bad) {
       SDL_Cursor*& sc = systemCursors_[img.systemId];
       if (!sc) sc = SDL_CreateSystemCursor(native);
@@ -643,6 +699,10 @@ class SdlDriver : public ScreenDriver {
   std::string title_;
   std::map<ULONG, SDL_Cursor*> systemCursors_;
   SDL_Cursor* imageCursor_ = nullptr;
+  win::PointerImage softPointer_;  // drawn by the driver while softShown_
+  bool softShown_ = false;
+  int mouseX_ = 0, mouseY_ = 0;  // from the window's top left
+  bool mouseIn_ = false;
   std::map<USHORT, bool> vkDown_;
   std::map<SDL_Scancode, USHORT> charDown_;
   SDL_Scancode lastScancode_ = SDL_SCANCODE_UNKNOWN;
