@@ -65,7 +65,7 @@ void Recolour::Row(TovColor* pixels, size_t count) const {
     return;
   }
   // In short runs, so the conversion buffer stays on the stack.
-  TovHsv hsv[256];
+  TovHsv hsv[256]{};  // a grey keeps the hue it is given
   for (size_t done = 0; done < count;) {
     const int n = int(std::min<size_t>(count - done, 256));
     TovRgbToHsv(pixels + done, hsv, n);
