@@ -1,5 +1,5 @@
-# What the end-to-end scripts share. A script sets `log` (the program's output file) and, once the
-# program runs in the background, `pid`; then sources this file.
+# What the end-to-end scripts share. A script sources this file and sets `log` (the program's
+# output file; or `out`, then calls prepare_out) and, once the program runs in the background, `pid`.
 
 fail() {
   echo "FAIL: $*"
@@ -49,6 +49,17 @@ wait_exit() {
 # The colour (RRGGBB, upper case) of a screenshot at X,Y from its top left.
 pixel() {
   convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr a-f A-F
+}
+
+# Empties $out and makes there the program's output file (log), profile and session directory,
+# and a session directory of the helpers' own (tool-run): the program's session is the program's.
+prepare_out() {
+  mkdir -p "$out"
+  rm -rf "$out"/* 2>/dev/null
+  log="$out/run.log"
+  export PM_USER_PROFILE="$out/user.ini"
+  export XDG_RUNTIME_DIR="$out/run"
+  mkdir -p "$XDG_RUNTIME_DIR" "$out/tool-run" && chmod 700 "$XDG_RUNTIME_DIR" "$out/tool-run"
 }
 
 # What the system's D-Bus library keeps to the end of a process that used SDL is not ours.

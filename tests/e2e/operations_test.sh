@@ -16,15 +16,8 @@ doc_tool=$3
 orvos=$4
 out=$5
 bin=$(cd "$(dirname "$orvos")" && pwd)
-mkdir -p "$out"
-rm -rf "$out"/* 2>/dev/null
-log="$out/run.log"
-export PM_USER_PROFILE="$out/user.ini"
-export XDG_RUNTIME_DIR="$out/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 . "$(dirname "$0")/e2e_lib.sh"
-# The helpers in a session directory of their own: the program's session is the program's.
-mkdir -p "$out/tool-run" && chmod 700 "$out/tool-run"
+prepare_out
 tool() { XDG_RUNTIME_DIR="$out/tool-run" "$doc_tool" "$@"; }
 
 [ -e "$bin/OrvXDisp.so" ] || { echo "SKIP: no display module in $bin"; exit 77; }
