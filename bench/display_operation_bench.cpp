@@ -6,10 +6,12 @@
 // settings: the keys that confirm it are given once it is up, and the clock starts once
 // it has gone. Prints milliseconds (best of the runs, ORV_BENCH_RUNS, default 7): the
 // direct call, the command until the view has repainted, the part until the worker hands the
-// result over, and the ratios of both to the direct call. Each run is undone, so every run
+// result over, and the ratios of both to the direct call; then the processor time of the process
+// for the direct call and up to the hand-off, and their ratio. Each run is undone, so every run
 // starts from the same image. An argument runs only the rows whose name holds it.
 #include "lib/best_of.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include <cstring>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,11 +59,21 @@ HWND OpenDocument(HWND mainClient, HWND settings) {
 
 // When the worker handed its result over; from there the document takes it (the old image kept
 // for undo) and the view makes its display copy and bitmap and repaints.
+// The processor time of the whole process (every thread) in milliseconds: less disturbed by other
+// work on a shared machine than the wall clock.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 std::chrono::steady_clock::time_point g_handOff;
+double g_handOffCpu = 0;
 PFNWP g_docProc = nullptr;
 MRESULT EXPENTRY TimedDocProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != XMM_TAKEIMAGE) return g_docProc(h, msg, mp1, mp2);
   g_handOff = std::chrono::steady_clock::now();
+  g_handOffCpu = CpuMs();
   return g_docProc(h, msg, mp1, mp2);
 }
 
@@ -103,7 +114,7 @@ void GiveKeys(Keys keys) {
 Keys g_pending = Keys::kNone;
 HWND g_watcher = 0;
 MRESULT EXPENTRY WatcherProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg != WM_TIMER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg != WM_TIMER || SHORT1FROMMP(mp1) != 1) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
   char cls[32] = "";
   if (g_pending != Keys::kNone && active && WinQueryClassName(active, sizeof cls, cls) && std::strcmp(cls, "BenchMain")) {
@@ -113,17 +124,17 @@ MRESULT EXPENTRY WatcherProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return nullptr;
 }
 void KeysForDialog(HAB hab, Keys keys) {
-  if (keys == Keys::kNone) return;
   if (!g_watcher) {
     WinRegisterClass(hab, "BenchWatcher", WatcherProc, 0, 0);
     g_watcher = WinCreateWindow(HWND_OBJECT, "BenchWatcher", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
   }
+  if (keys == Keys::kNone) return;
   g_pending = keys;
   WinStartTimer(hab, g_watcher, 1, 5);
 }
 
 struct Timing {
-  double command = 0, handOff = 0;
+  double command = 0, handOff = 0, handOffCpu = 0;
 };
 
 // The command until the result is shown, then its undo (not timed).
@@ -131,16 +142,20 @@ Timing RunCommand(HAB hab, HWND doc, USHORT command, Keys keys) {
   auto* state = static_cast<DocumentState*>(WinQueryWindowPtr(doc, QWP_DOCSTATE));
   KeysForDialog(hab, keys);
   auto t0 = std::chrono::steady_clock::now();
+  double cpu0 = CpuMs();
   WinSendMsg(doc, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-  // The dialog's time is the user's: the clock starts when it has gone and the worker runs.
-  if (keys != Keys::kNone) t0 = std::chrono::steady_clock::now();
+  // The dialog's time is the user's: the clocks start when it has gone and the worker runs.
+  if (keys != Keys::kNone) t0 = std::chrono::steady_clock::now(), cpu0 = CpuMs();
+  // Waiting in the queue, woken by the worker's messages and a timer, so that the wait costs
+  // next to no processor time.
+  WinStartTimer(hab, g_watcher, 2, 1);
   while (state->operation.load()) {
     QMSG m;
-    if (WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
-    else std::this_thread::sleep_for(std::chrono::microseconds(50));
+    if (WinGetMsg(hab, &m, 0, 0, 0)) WinDispatchMsg(hab, &m);
   }
+  WinStopTimer(hab, g_watcher, 2);
   pm::test::RunUntilIdle();  // the view's repaint
-  const Timing t{Since(t0), std::chrono::duration<double, std::milli>(g_handOff - t0).count()};
+  const Timing t{Since(t0), std::chrono::duration<double, std::milli>(g_handOff - t0).count(), g_handOffCpu - cpu0};
   WinSendMsg(doc, WM_COMMAND, MPFROMSHORT(IDM_UNDO), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   pm::test::RunUntilIdle();
   return t;
@@ -241,23 +256,27 @@ int main(int argc, char** argv) {
   const TovImagePtr original(MakeImage());
 
   std::printf("%ld x %ld true colour, best of %d\n", long(kW), long(kH), runs);
-  std::printf("%-22s %9s %9s %9s %7s %7s\n", "operation", "direct", "command", "hand-off", "ratio", "to h-o");
+  std::printf("%-22s %9s %9s %9s %7s %7s %9s %9s %7s\n", "operation", "direct", "command", "hand-off", "ratio", "to h-o",
+              "cpu dir", "cpu h-o", "ratio");
   for (const Row& r : kRows) {
     if (!only.empty() && std::string(r.name).find(only) == std::string::npos) continue;
     const OperationEntry* row = FindOperation(r.command);
     if (!row || !row->operationFn) continue;
     // Command and direct call in turns, so both meet the machine's load alike; the direct call
     // after the command, which stored the dialog's settings it reads.
-    Timing best{1e30, 1e30};
-    double direct = 1e30;
+    Timing best{1e30, 1e30, 1e30};
+    double direct = 1e30, directCpu = 1e30;
     for (int i = 0; i < runs; ++i) {
       const Timing t = RunCommand(hab, doc, r.command, r.keys);
       best.command = std::min(best.command, t.command);
       best.handOff = std::min(best.handOff, t.handOff);
+      best.handOffCpu = std::min(best.handOffCpu, t.handOffCpu);
+      const double cpu0 = CpuMs();
       direct = std::min(direct, BestMs([&] { RunDirect(*row, original.get()); }, 1));
+      directCpu = std::min(directCpu, CpuMs() - cpu0);
     }
-    std::printf("%-22s %9.1f %9.1f %9.1f %7.3f %7.3f\n", r.name, direct, best.command, best.handOff,
-                best.command / direct, best.handOff / direct);
+    std::printf("%-22s %9.1f %9.1f %9.1f %7.3f %7.3f %9.1f %9.1f %7.3f\n", r.name, direct, best.command, best.handOff,
+                best.command / direct, best.handOff / direct, directCpu, best.handOffCpu, best.handOffCpu / directCpu);
     std::fflush(stdout);
   }
   WinDestroyWindow(main);
