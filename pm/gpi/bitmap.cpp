@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <optional>
 
 #include "backend/screen.h"
+#include "bands.h"
 #include "colors.h"
 #include "core/error.h"
 #include "core/handles.h"
@@ -52,6 +54,21 @@ inline void PutIndex(uint8_t* row, int bits, LONG x, uint32_t v) {
     case 4: row[x >> 1] = uint8_t(row[x >> 1] | (v & 15) << ((x & 1) ? 0 : 4)); break;
     default: row[x] = uint8_t(v); break;
   }
+}
+
+constexpr size_t kBandBytes = 1 << 20;  // bits from which a conversion is shared out in bands
+
+// Blue, green, red pels to 0x00RRGGBB: four bytes read at once, the last pel alone so nothing is
+// read past the row.
+void Row24To32(uint32_t* dst, const uint8_t* src, LONG n) {
+  static_assert(std::endian::native == std::endian::little);
+  LONG x = 0;
+  for (; x + 1 < n; ++x, src += 3) {
+    uint32_t v;
+    std::memcpy(&v, src, 4);
+    dst[x] = v & 0xffffff;
+  }
+  if (x < n) dst[x] = uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
 }
 
 std::vector<uint32_t> DefaultTable(int bits) {
@@ -125,16 +142,19 @@ LONG WriteBits(Bitmap& bm, const BitsFormat& f, const uint8_t* data, LONG first,
   std::array<uint32_t, 256> lut{};
   if (s.Bits() == 32) {
     for (int i = 0; i < f.tableCount; ++i) lut[size_t(i)] = TableRGB(f, i);
-    for (LONG r = 0; r < count; ++r) {
-      const uint8_t* src = data + size_t(r) * stride;
-      uint32_t* dst = reinterpret_cast<uint32_t*>(s.Row(first + r));
-      if (f.bits == 24)
-        for (LONG x = 0; x < cx; ++x, src += 3) dst[x] = uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
-      else if (f.bits == 8)
-        for (LONG x = 0; x < cx; ++x) dst[x] = lut[src[x]];
-      else
-        for (LONG x = 0; x < cx; ++x) dst[x] = lut[IndexAt(src, f.bits, x)];
-    }
+    // Rows are independent: a large image is converted in bands over the band threads.
+    ForBands(0, count, std::max<LONG>(16, LONG(kBandBytes / std::max<size_t>(stride, 1))), [&](LONG r0, LONG r1) {
+      for (LONG r = r0; r < r1; ++r) {
+        const uint8_t* src = data + size_t(r) * stride;
+        uint32_t* dst = reinterpret_cast<uint32_t*>(s.Row(first + r));
+        if (f.bits == 24)
+          Row24To32(dst, src, cx);
+        else if (f.bits == 8)
+          for (LONG x = 0; x < cx; ++x) dst[x] = lut[src[x]];
+        else
+          for (LONG x = 0; x < cx; ++x) dst[x] = lut[IndexAt(src, f.bits, x)];
+      }
+    });
     return count;
   }
   if (bm.Mono()) {

@@ -1,6 +1,7 @@
 #include "surface.h"
 
 #include <algorithm>
+#include <new>
 
 #include "colors.h"
 
@@ -13,7 +14,9 @@ void Surface::Create(int cx, int cy, int bits) {
   maskOverride_ = 0;
   stride_ = size_t(cx_) * (bits_ / 8);
   stride_ = (stride_ + 3) & ~size_t(3);
-  pixels_.assign(stride_ * size_t(cy_), 0);
+  pixels_.reset();
+  pixels_.reset(static_cast<uint8_t*>(std::calloc(stride_ * size_t(cy_), 1)));
+  if (!pixels_) throw std::bad_alloc();
   if (bits_ == 8) {
     palette_ = DefaultHardwarePalette();
     nearest_.assign(32768, -1);

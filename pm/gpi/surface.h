@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,8 +26,8 @@ class Surface {
   int Height() const { return cy_; }
   int Bits() const { return bits_; }
   size_t Stride() const { return stride_; }
-  uint8_t* Row(int y) { return pixels_.data() + size_t(y) * stride_; }
-  const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * stride_; }
+  uint8_t* Row(int y) { return pixels_.get() + size_t(y) * stride_; }
+  const uint8_t* Row(int y) const { return pixels_.get() + size_t(y) * stride_; }
   uint32_t PixelMask() const { return maskOverride_ ? maskOverride_ : bits_ == 8 ? 0xffu : 0xffffffu; }
   // Bitmaps of 1 and 4 bits keep mixes and raster operations inside their indexes.
   void SetPixelMask(uint32_t mask) { maskOverride_ = mask; }
@@ -53,7 +55,12 @@ class Surface {
   bool nearestUsed_ = false;  // nearest_ holds answers
   void ForgetNearest();
   size_t stride_ = 0;
-  std::vector<uint8_t> pixels_;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // Zeroed by the allocator: a large block comes as fresh pages, so the pels cost no writes and
+  // no memory until they are drawn.
+  std::unique_ptr<uint8_t[], Free> pixels_;
   std::array<uint32_t, 256> palette_{};
   std::atomic<uint64_t> paletteGen_{1};
   std::vector<int16_t> nearest_;  // 15-bit RGB -> index cache for 8-bit surfaces, -1 unknown
