@@ -1,6 +1,8 @@
 // A framebuffer that presentation spaces draw into: the screen, and later memory bitmaps.
 // Pixels are 32-bit 0x00RRGGBB or 8-bit palette indexes; row 0 is the bottom row, so device
-// coordinates are the platform's (origin bottom left, y up).
+// coordinates are the platform's (origin bottom left, y up). A true-colour bitmap is held in
+// 24 bits (blue, green, red, rows padded to 4 bytes: the layout of its bits) while it is only
+// read from; whatever draws on a surface calls Widen first, which makes it 32 bits.
 #pragma once
 
 #include <array>
@@ -15,13 +17,19 @@
 
 namespace pm::gpi {
 
+// Blue, green, red pels to 0x00RRGGBB; nothing is read past the last pel.
+void Row24To32(uint32_t* dst, const uint8_t* src, long n);
+
 class Surface {
  public:
   Surface() = default;
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
-  void Create(int cx, int cy, int bits);  // bits 8 or 32
+  void Create(int cx, int cy, int bits);  // bits 8, 24 or 32
+  // A 24-bit surface becomes 32 bits in place; others are left as they are. False (and still
+  // 24 bits) without memory for it: the caller then draws nothing. Lock held.
+  bool Widen();
   int Width() const { return cx_; }
   int Height() const { return cy_; }
   int Bits() const { return bits_; }

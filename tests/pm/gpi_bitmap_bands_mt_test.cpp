@@ -1,5 +1,7 @@
 // Bits written in one large call (converted in bands over threads) against the same bits written
-// one row at a time: the bitmaps hold the same pels, and those are the bits' colours.
+// one row at a time: the bitmaps hold the same pels, and those are the bits' colours. A
+// true-colour bitmap read only from (kept in its bits' layout) against one that was drawn on:
+// blits from either give the same pels at every zoom, raster operation and target depth.
 #include <algorithm>
 
 #include "gpi_testutil.h"
@@ -23,7 +25,7 @@ struct Case {
 
 TEST_F(BitmapBandsTest, OneLargeCallMatchesRowByRow) {
   // Odd widths: the last pel of a row is read on its own; heights large enough for bands.
-  const Case cases[] = {{24, 1001, 900}, {24, 1, 40}, {24, 2, 40}, {8, 1003, 2200}};
+  const Case cases[] = {{24, 1001, 900}, {24, 1, 40}, {24, 2, 40}, {24, 7, 40}, {8, 1003, 2200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << "-bit " << c.cx << "x" << c.cy);
     Info2 info(c.cx, c.cy, c.bits);
@@ -67,6 +69,47 @@ TEST_F(BitmapBandsTest, ABitmapMadeWithoutBitsIsBlackAndCreatedWithThemHoldsThem
   EXPECT_TRUE(blank.Read() == pic);
   GpiSetBitmap(blank.hps, blank.hbm);
   EXPECT_TRUE(GpiDeleteBitmap(hbm));
+}
+
+TEST_F(BitmapBandsTest, BlitsFromAnUndrawnBitmapMatchThoseFromADrawnOne) {
+  const LONG cx = 301, cy = 203;
+  std::vector<uint32_t> pic(size_t(cx) * size_t(cy));
+  for (LONG y = 0; y < cy; ++y)
+    for (LONG x = 0; x < cx; ++x) pic[size_t(y) * size_t(cx) + size_t(x)] = Colour(x, y);
+  pic[5] = 0xFFFFFF;  // the background colour, which a 1-bit target tells from the rest
+  auto bits = Pack24(pic, cx, cy);
+  Info2 info(cx, cy, 24);
+  MemPS undrawn(hab, cx, cy, 24), drawn(hab, cx, cy, 24);
+  for (MemPS* m : {&undrawn, &drawn}) ASSERT_EQ(GpiSetBitmapBits(m->hps, 0, cy, bits.data(), info.Ptr()), cy);
+  const POINTL none[2] = {{0, 0}, {cx - 1, cy - 1}};
+  for (int twice = 0; twice < 2; ++twice)  // drawn on, and back as it was
+    ASSERT_NE(GpiBitBlt(drawn.hps, 0, 2, none, ROP_DSTINVERT, BBO_IGNORE), GPI_ERROR);
+  EXPECT_TRUE(drawn.Read() == pic);
+  EXPECT_TRUE(undrawn.Read() == pic);
+
+  struct Blit {
+    USHORT targetBits;
+    LONG tw, th;  // the whole source onto this size
+    LONG rop;
+  };
+  const Blit blits[] = {
+      {24, cx, cy, ROP_SRCCOPY},     {24, cx * 3, cy * 3, ROP_SRCCOPY}, {24, cx / 3, cy / 3, ROP_SRCCOPY},
+      {24, cx * 7 / 5, cy * 5 / 7, ROP_SRCCOPY}, {24, cx, cy, ROP_SRCINVERT},   {24, cx * 2, cy * 2, ROP_SRCAND},
+      {24, 2400, 1200, ROP_SRCCOPY}, {8, cx, cy, ROP_SRCCOPY},          {8, cx * 2, cy / 2, ROP_SRCCOPY},
+      {1, cx, cy, ROP_SRCCOPY},      {1, cx / 2, cy * 2, ROP_SRCCOPY},
+  };
+  for (const Blit& b : blits) {
+    SCOPED_TRACE(testing::Message() << b.targetBits << "-bit " << b.tw << "x" << b.th << " rop " << b.rop);
+    std::vector<uint32_t> got[2];
+    for (int k = 0; k < 2; ++k) {
+      MemPS target(hab, b.tw, b.th, b.targetBits);
+      target.Clear(CLR_DARKGRAY);
+      const POINTL pts[4] = {{0, 0}, {b.tw - 1, b.th - 1}, {0, 0}, {cx, cy}};
+      ASSERT_NE(GpiBitBlt(target.hps, (k ? drawn : undrawn).hps, 4, pts, b.rop, BBO_IGNORE), GPI_ERROR);
+      got[k] = target.Read();
+    }
+    EXPECT_TRUE(got[0] == got[1]);
+  }
 }
 
 }  // namespace
