@@ -3,7 +3,8 @@
 // module's document window and the first complete paint; beside it in the same run, the JPEG
 // module's decode of the same file alone. Prints milliseconds (best of the runs) and the ratio.
 // Then the memory the open document holds (resident bytes over the program's before the open)
-// as a multiple of the image's bytes, and again after a mirror that keeps its undo image.
+// as a multiple of the image's bytes: as opened, at 25 %, and after a mirror that keeps its undo
+// image.
 //   bench_documents [BIN_DIR [RUNS]]   BIN_DIR holds OrvOS, its language module and the modules
 #include <unistd.h>
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     TovDeleteImage(photo);
   }
   double decode = 1e30, open = 1e30;
-  double openRatio = 0, undoRatio = 0;
+  double openRatio = 0, shownRatio = 0, undoRatio = 0;
   const double imageBytes = double(TovRowBytes(tiff_jpeg_bench::kWidth, 24)) * tiff_jpeg_bench::kHeight;
   for (int r = 0; r < runs; ++r) {
     auto t0 = Clock::now();
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
     if (r == 0) {
       openRatio = double(ResidentBytes() - before) / imageBytes;
       const HWND doc = WinWindowFromID(frame, FID_CLIENT);
+      // At 25 % more of the display bitmap is in sight (all of it on a screen of 1500 x 1000 or more).
+      WinPostMsg(doc, WM_COMMAND, MPFROMSHORT(IDM_ZOOM_25), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+      pm::test::RunUntilIdle(200);
+      shownRatio = double(ResidentBytes() - before) / imageBytes;
       WinPostMsg(doc, WM_COMMAND, MPFROMSHORT(IDM_MIRROR), MPFROM2SHORT(CMDSRC_MENU, FALSE));
       if (RunUntil([doc] { return WinSendMsg(doc, XMM_QUERYUNDOIMAGE, nullptr, nullptr) != nullptr; }))
         undoRatio = double(ResidentBytes() - before) / imageBytes;
@@ -115,12 +120,13 @@ int main(int argc, char** argv) {
         std::printf("the mirror did not finish (%zu alarms)\n", pm::test::Alarms().size());
     }
     WinDestroyWindow(frame);
-    pm::test::RunUntilIdle();
+    pm::test::RunUntilIdle(200);
   }
   std::printf("open to first paint of a %dx%d JPEG: %.1f ms; the JPEG module's decode alone: %.1f ms; ratio %.2f (best of %d)\n",
               tiff_jpeg_bench::kWidth, tiff_jpeg_bench::kHeight, open, decode, open / decode, runs);
-  std::printf("memory of the open document: %.2f times the image's %.0f MB; after a mirror with its undo image: %.2f times\n",
-              openRatio, imageBytes / 1e6, undoRatio);
+  std::printf("memory of the open document: %.2f times the image's %.0f MB; at 25 %%: %.2f times; "
+              "after a mirror with its undo image: %.2f times\n",
+              openRatio, imageBytes / 1e6, shownRatio, undoRatio);
   EndProgram();
   WinDestroyMsgQueue(session.hmq);
   WinTerminate(session.hab);
