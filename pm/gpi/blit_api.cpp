@@ -25,7 +25,7 @@ uint32_t TargetPixel(PresSpace* dst, bool dstMono, uint32_t backRgb, uint32_t rg
   rgb &= 0xffffff;
   if (dstMono) return rgb == backRgb ? 0 : 1;
   Surface& s = *dst->surface;
-  if (s.Bits() != 8) return rgb;
+  if (s.Bits() == 32) return rgb;
   Palette* pal = SelectedPalette(dst);
   if (pal && &s == &win::ScreenSurface() && IsRealized(pal)) {
     if (hint < pal->entries.size() && pal->RealizedRgb(hint) == rgb) return pal->slots[hint];
@@ -113,7 +113,6 @@ LONG BlitOnto(PresSpace* dst, const Surface* src, bool srcMono, RECTL srcRect, R
   } else {
     l1.lock();
   }
-  if (!dst->surface->Widen()) return GPI_OK;
   BlitJob j;
   j.dst = dst->surface;
   j.clip = &clip;
