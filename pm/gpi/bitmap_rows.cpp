@@ -25,7 +25,9 @@ PM_EXTERN_C LONG APIENTRY PmFillBitmapRows(HPS hps, LONG lScanStart, LONG lScans
       return GPI_ALTERROR;
     }
     Surface& s = bm->surface;
-    if (bm->bitCount != 24 || s.Bits() != 32) {
+    std::lock_guard lk(s.Lock());
+    // The rows are written as XRGB words: a bitmap still in its 24-bit layout widens first.
+    if (bm->bitCount != 24 || !s.Widen() || s.Bits() != 32) {
       pm::core::SetError(PMERR_INCOMPATIBLE_BITMAP);
       return GPI_ALTERROR;
     }
@@ -36,7 +38,6 @@ PM_EXTERN_C LONG APIENTRY PmFillBitmapRows(HPS hps, LONG lScanStart, LONG lScans
     if (lScanStart >= s.Height()) return 0;
     const LONG last = lScanStart + std::min(lScans, s.Height() - lScanStart);
     const LONG width = s.Width();
-    std::lock_guard lk(s.Lock());
     ForBands(lScanStart, last, kMinBandRows, [&](LONG a, LONG b) {
       for (LONG y = a; y < b; ++y) pfnRow(pUser, y, reinterpret_cast<PULONG>(s.Row(y)), width);
     });

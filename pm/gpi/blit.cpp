@@ -116,6 +116,13 @@ void LutRow32(uint32_t* dst, const uint8_t* src, const uint32_t* lut, LONG n) {
   for (; i < n; ++i) dst[i] = lut[src[i]];
 }
 
+// A pel of a 24-bit source: blue, green, red.
+struct Pel24 {
+  uint8_t b, g, r;
+  uint32_t Rgb() const { return uint32_t(r) << 16 | uint32_t(g) << 8 | b; }
+};
+static_assert(sizeof(Pel24) == 3);
+
 // Integer zooms, as the view draws: k target pels per source pel, the first run already `skip`
 // pels in, each source pel converted once.
 template <int K, class D, class S, class Conv>
@@ -202,7 +209,7 @@ bool FromReduction(const BlitJob& j, const std::array<uint8_t, 256>& lut8, LONG 
 }  // namespace
 
 void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy) {
-  if (target.Empty() || (dx == 0 && dy == 0)) return;
+  if (target.Empty() || (dx == 0 && dy == 0) || !s.Widen()) return;
   struct Band {
     LONG y1, y2;
     std::vector<RECTL> spans;
@@ -232,6 +239,7 @@ void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy) {
 
 void Blit(BlitJob& j) {
   Surface& d = *j.dst;
+  if (!d.Widen()) return;
   const RECTL dr = RectIntersect(j.dstRect, RECTL{0, 0, d.Width(), d.Height()});
   if (RectEmpty(dr)) return;
   std::vector<RECTL> rects;
@@ -319,7 +327,7 @@ void Blit(BlitJob& j) {
   const bool copyOnly = j.rop == 0xCC && useSrc && !j.halftone && !(j.reduce && (sw > tw || sh > th));
   const bool sameFormat = src && ((src->Bits() == 32 && d.Bits() == 32) || (src->Bits() == 8 && d.Bits() == 8 && j.lutIdentity));
   std::optional<Nearest> nearest;
-  if (useSrc && src->Bits() == 32 && d.Bits() == 8 && !j.dstMono) nearest.emplace(d);
+  if (useSrc && src->Bits() != 8 && d.Bits() == 8 && !j.dstMono) nearest.emplace(d);
 
   // Integer zoom factors along x, where the column table is a plain ratio.
   const LONG upX = useSrc && !j.reduce && tw > sw && tw % sw == 0 ? tw / sw : 0;
@@ -338,6 +346,8 @@ void Blit(BlitJob& j) {
       run(drow, src->Row(sy), [&](uint8_t v) { return lut8[v]; });
     else if (src->Bits() == 8)
       run(reinterpret_cast<uint32_t*>(drow), src->Row(sy), [&](uint8_t v) { return j.lut[v]; });
+    else if (src->Bits() == 24)
+      run(reinterpret_cast<uint32_t*>(drow), reinterpret_cast<const Pel24*>(src->Row(sy)), [](Pel24 v) { return v.Rgb(); });
     else
       run(reinterpret_cast<uint32_t*>(drow), reinterpret_cast<const uint32_t*>(src->Row(sy)), [](uint32_t v) { return v; });
     return true;
@@ -363,6 +373,14 @@ void Blit(BlitJob& j) {
     }
     if (src->Bits() == 8) {
       Gather(out, src->Row(sy), c, n, [&](uint8_t v) { return j.lut[v]; });
+    } else if (src->Bits() == 24) {
+      const Pel24* s = reinterpret_cast<const Pel24*>(src->Row(sy));
+      if (d.Bits() == 32)
+        Gather(out, s, c, n, [](Pel24 v) { return v.Rgb(); });
+      else if (j.dstMono)
+        Gather(out, s, c, n, [&](Pel24 v) { return v.Rgb() == j.backRgb ? 0u : 1u; });
+      else
+        Gather(out, s, c, n, [&](Pel24 v) { return uint32_t((*nearest)(v.Rgb())); });
     } else {
       const uint32_t* s = reinterpret_cast<const uint32_t*>(src->Row(sy));
       if (d.Bits() == 32)
@@ -396,6 +414,8 @@ void Blit(BlitJob& j) {
         } else if (sameFormat && sw == tw) {
           std::memcpy(drow, src->Row(LONG(sy)) + size_t(col[size_t(r.xLeft - cb.xLeft)]) * size_t(dpx),
                       size_t(n) * size_t(dpx));
+        } else if (sw == tw && src->Bits() == 24 && dpx == 4) {
+          Row24To32(reinterpret_cast<uint32_t*>(drow), src->Row(LONG(sy)) + size_t(col[size_t(r.xLeft - cb.xLeft)]) * 3, n);
         } else if (sw == tw && src->Bits() == 8 && !j.reduce) {
           const uint8_t* s8 = src->Row(LONG(sy)) + col[size_t(r.xLeft - cb.xLeft)];
           if (dpx == 4)
