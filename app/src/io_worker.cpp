@@ -83,15 +83,16 @@ int IoProgressCallback(TovProgress* progress) {
       progress->total == 0 ? 100 : static_cast<ULONG>(uint64_t{progress->done} * 100 / progress->total);
   QMSG m;
   while (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &m);
-  // The bar ignores a percent it already shows: it is sent only when it changes (most modules
-  // report every row).
-  thread_local HWND lastBar = 0;
-  thread_local ULONG lastPercent = 0;
+  // Most modules report every row: the bar is given a new percent at the pace a person can follow.
+  thread_local ShownProgress shown;
+  thread_local HWND shownBar = 0;
   const HWND bar = static_cast<HWND>(progress->window);
-  if ((bar != lastBar || percent != lastPercent) && BarExists(bar)) {
-    WinSendMsg(bar, XMM_PROCESS_SETPERCENT, MPFROMSHORT(percent), nullptr);
-    lastBar = bar;
-    lastPercent = percent;
+  if (shownBar != bar) shown = {}, shownBar = bar;
+  if ((!shown.any || USHORT(percent) != shown.percent) && BarExists(bar)) {
+    if (const ULONG now = WinGetCurrentTime(0); ProgressDue(USHORT(percent), shown, now)) {
+      WinSendMsg(bar, XMM_PROCESS_SETPERCENT, MPFROMSHORT(percent), nullptr);
+      shown = {true, USHORT(percent), now};
+    }
   }
   return static_cast<int>(g_ioCancel.load());
 }

@@ -317,6 +317,7 @@ TEST_F(IoWorker, TheCallbackShowsThePercentAndAnswersTheCancelFlag) {
   };
   for (Case c : {Case{3000000000u, 4000000000u, 0, 75}, Case{1, 3, 1, 33}, Case{5, 0, 0, 100}, Case{0, 7, 0, 0}}) {
     SCOPED_TRACE(c.percent);
+    pm::test::StepClock(kProgressIntervalMs);  // each new percent is due
     g_ioCancel = c.cancel;
     TovProgress p{IoProgressCallback, static_cast<uintptr_t>(bar), nullptr, c.done, c.total};
     EXPECT_EQ(IoProgressCallback(&p), static_cast<int>(c.cancel));

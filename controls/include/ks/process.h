@@ -19,6 +19,20 @@
 // mp1 low word: percent (above 100 counts as 100); result 0.
 #define XMM_PROCESS_SETPERCENT 0x1000
 
+// A bar redraws its text and bar for every new percentage; more redraws than a person can follow
+// cost short work a tenth of its time or more. A worker shows a new percentage when none has been
+// shown yet, else once kProgressIntervalMs have passed since the last one shown (times of the
+// layer's millisecond clock, which wraps).
+constexpr ULONG kProgressIntervalMs = 40;
+struct ShownProgress {
+  bool any = false;
+  USHORT percent = 0;
+  ULONG at = 0;
+};
+inline bool ProgressDue(USHORT percent, const ShownProgress& shown, ULONG now) {
+  return !shown.any || (percent != shown.percent && now - shown.at >= kProgressIntervalMs);
+}
+
 BOOL RegisterProgressBarClass(HAB hab);
 // A visible bar at (0, 0) of the parent, as wide as it and one menu bar high, owned by the
 // parent; 0 when it cannot be created. With every slot taken the bar exists but does not follow.

@@ -62,10 +62,6 @@ USHORT OperationFailureMessage(int status) {
   }
 }
 
-bool ProgressDue(USHORT percent, const ShownProgress& shown, ULONG now) {
-  return !shown.any || (percent != shown.percent && now - shown.at >= kProgressIntervalMs);
-}
-
 int OperationProgressCallback(TovProgress* progress) {
   const uint64_t percent =
       progress->total == 0 ? 100 : std::min<uint64_t>(uint64_t{progress->done} * 100 / progress->total, 100);
