@@ -62,6 +62,37 @@ Expect Full() {
   return e;
 }
 
+// The active document's frame: the top document frame among the main client's children.
+HWND DocumentFrame() {
+  for (HWND h = WinQueryWindow(g_mainClient, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+    if (WinQueryWindowUShort(h, QWS_ID) == ID_DOCFRAME) return h;
+  Fail("no document frame");
+}
+
+// The active document's system-menu icon in desktop coordinates.
+RECTL SystemMenuIcon() {
+  const HWND icon = WinWindowFromID(DocumentFrame(), FID_SYSMENU);
+  RECTL r{};
+  WinQueryWindowRect(icon, &r);
+  WinMapWindowPoints(icon, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  return r;
+}
+
+// The script by xdotool finds the icon on its screenshots; here the same search must land on
+// the icon the frame really has.
+void CheckIconFound(const std::string& name, const Picture& shot, const ViewFound& found) {
+  int x = 0, y = 0;
+  const RECTL r = SystemMenuIcon();
+  if (!FindSystemMenuIcon(shot, found, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLE, 0)),
+                          ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLETEXT, 0)), &x, &y))
+    Fail(name + ": no system-menu icon found on the screen");
+  y = pm::test::ScreenHeight() - 1 - y;
+  if (x < r.xLeft || x >= r.xRight || y < r.yBottom || y >= r.yTop)
+    Fail(name + ": the system-menu icon found at " + std::to_string(x) + "," + std::to_string(y) + " is not the frame's, " +
+         std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + "-" + std::to_string(r.xRight) + "," +
+         std::to_string(r.yTop));
+}
+
 // Runs the program until the screen shows the picture's view as asked.
 void ExpectView(const std::string& name, const Picture& picture, const char* zoom, Expect expect, int exactRank = 0) {
   ViewCheck check;
@@ -77,6 +108,7 @@ void ExpectView(const std::string& name, const Picture& picture, const char* zoo
     if (problem.empty()) {
       std::printf("%6.1f s %s: %s\n", Seconds(), name.c_str(), found.Describe().c_str());
       WritePpm(shot, out + "/" + name + ".ppm");
+      CheckIconFound(name, shot, found);
       return;
     }
     if (std::chrono::steady_clock::now() > until) Fail(name + ": " + found.Describe() + ": " + problem);
@@ -125,20 +157,10 @@ void MainMenu(USHORT bar, USHORT item) {
   pm::test::PressKey(0, k[1]);
 }
 
-// The active document's frame: the top document frame among the main client's children.
-HWND DocumentFrame() {
-  for (HWND h = WinQueryWindow(g_mainClient, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
-    if (WinQueryWindowUShort(h, QWS_ID) == ID_DOCFRAME) return h;
-  Fail("no document frame");
-}
-
 // A command of the document's system submenu: a click on the frame's system-menu icon, then the
 // keys of the items of the path below it. Not run, like MainMenu.
 void DocumentMenu(const std::vector<USHORT>& path) {
-  const HWND icon = WinWindowFromID(DocumentFrame(), FID_SYSMENU);
-  RECTL r{};
-  WinQueryWindowRect(icon, &r);
-  WinMapWindowPoints(icon, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  const RECTL r = SystemMenuIcon();
   std::vector<USHORT> full{SC_SYSMENU};
   full.insert(full.end(), path.begin(), path.end());
   const std::string k = Keys(docNls, ID_DOCUMENT, full, 1);
