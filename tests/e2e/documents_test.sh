@@ -183,22 +183,24 @@ reopen() { # name saved-file original [min-psnr]
   close_doc ""
   expect_gone "$1-closed" "$2"
 }
-close_steps() { # file
+# The mirrored picture is checked whole: the 200-colour one is made of cells, and while the
+# screen still shows the unmirrored document a cell of it matches the mirrored picture too.
+close_steps() { # file, the part of its view that shows at 100 %
   tool mirror "$bin" "$1" "$out/mirrored.bmp" >/dev/null 2>&1 || fail "no mirrored picture"
   open_file "$1"
   expect modify-open "$1" 1 top-left min 2x2
   doc_menu IDM_DOC_IMAGE IDM_MIRROR
-  expect mirrored "$out/mirrored.bmp" 1 min 2x2
+  expect mirrored "$out/mirrored.bmp" 1 min $2
   close_doc No
   expect_gone closed-no "$out/mirrored.bmp"
   tool compare "$bin" "$out/original" "$1" >/dev/null 2>&1 || fail "$1 changed although the close answered No"
   open_file "$1"
   expect reopened "$1" 1 top-left min 2x2
   doc_menu IDM_DOC_IMAGE IDM_MIRROR
-  expect mirrored-again "$out/mirrored.bmp" 1 min 2x2
+  expect mirrored-again "$out/mirrored.bmp" 1 min $2
   close_doc Cancel
   settle
-  expect kept "$out/mirrored.bmp" 1 min 2x2
+  expect kept "$out/mirrored.bmp" 1 min $2
   close_doc No
   expect_gone closed-at-end "$out/mirrored.bmp"
 }
@@ -224,7 +226,7 @@ if [ "$bits" = 24 ]; then
   close_doc ""
   expect_gone gif-closed "$out/colors200.gif"
   reopen reopen-gif "$out/colors200.GIF" "$out/colors200.gif"
-  close_steps "$out/pattern.bmp"
+  close_steps "$out/pattern.bmp" 96x60
 else
   cp "$out/colors200.gif" "$out/original"
   view_steps "$out/colors200.gif" "$out/colors200.gif" 99x59
@@ -240,7 +242,7 @@ else
   expect colors256 "$out/colors256.gif" 1 top-left min 2x2 exact-rank 240
   close_doc ""
   expect_gone colors256-closed "$out/colors256.gif"
-  close_steps "$out/colors200.gif"
+  close_steps "$out/colors200.gif" 99x59
 fi
 main_menu IDM_FILE IDM_EXIT
 wait_exit Exit 30
