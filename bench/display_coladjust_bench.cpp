@@ -1,6 +1,7 @@
 // One step of the brightness preview on the 24-bit screen for a 1024 x 768 view: the dialog's
-// preview button recolours every row into the view's bitmap and the view repaints, beside memcpy
-// of the view's bytes in the same run; prints milliseconds (best of the runs) and the ratio.
+// preview button recolours every row straight into the view's bitmap and the view repaints,
+// beside memcpy of the view's bytes in the same run; prints milliseconds (best of the runs) and
+// the ratio.
 #include <cstring>
 #include <vector>
 
@@ -44,13 +45,15 @@ int main() {
     WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(IDC_ADJ_PREVIEW), nullptr);
     pm::test::RunUntilIdle();
   }, kRuns);
-  // Where a step's time goes: the repaint, the recolouring of every row, writing the bitmap.
+  // Where a step's time goes: the repaint, and recolouring every row into the bitmap's pels;
+  // beside them the way before, through a buffer of the view's bytes and GpiSetBitmapBits.
   const double repaint = BestMs([&] {
     WinInvalidateRect(scene.view, nullptr, FALSE);
     pm::test::RunUntilIdle();
   }, kRuns);
-  std::vector<unsigned char> all(bytes);
   const coladj::Recolour recolour(coladj::kBrightness, {20, 0});
+  const double fill = BestMs([&] { coladj::RecolourIntoBitmap(v.hpsMemory, v.display, recolour); }, kRuns);
+  std::vector<unsigned char> all(bytes);
   const double table = BestMs([&] {
     recolour.Copy(reinterpret_cast<const TovColor*>(TovGetRowAddress(image.get(), 0)),
                   reinterpret_cast<TovColor*>(all.data()), bytes / 3);
@@ -58,7 +61,8 @@ int main() {
   const double write = BestMs([&] {
     GpiSetBitmapBits(v.hpsMemory, 0, kViewH, all.data(), reinterpret_cast<const BITMAPINFO2*>(&v.bitmapInfo));
   }, kRuns);
-  std::printf("repaint %.3f ms, recolour %.3f ms, GpiSetBitmapBits %.3f ms\n", repaint, table, write);
+  std::printf("repaint %.3f ms, recolour into the bitmap %.3f ms; through a buffer: recolour %.3f ms, "
+              "GpiSetBitmapBits %.3f ms\n", repaint, fill, table, write);
   std::printf("memcpy of the view's %zu bytes %.3f ms; preview step %.3f ms, %.2f x memcpy\n", bytes, copy, step,
               step / copy);
   WinDestroyWindow(dialog);

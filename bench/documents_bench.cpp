@@ -3,7 +3,8 @@
 // module's document window and the first complete paint; beside it in the same run, the JPEG
 // module's decode of the same file alone. Prints milliseconds (best of the runs) and the ratio.
 // Then the memory the open document holds (resident bytes over the program's before the open)
-// as a multiple of the image's bytes, and again after a mirror that keeps its undo image.
+// as a multiple of the image's bytes: as opened, at 25 %, and after a mirror that keeps its undo
+// image.
 //   bench_documents [BIN_DIR [RUNS]]   BIN_DIR holds OrvOS, its language module and the modules
 #include <unistd.h>
 
@@ -44,8 +45,8 @@ HWND DocumentFrame() {
   return 0;
 }
 
-// Answers messages (the worker's sends among them) until done() holds, then paints everything;
-// false when that took more than a minute.
+// Answers messages (the worker's sends among them) until done() holds, then what this thread
+// still has (its paints come last); false when that took more than a minute.
 template <typename Done>
 bool RunUntil(Done done) {
   QMSG m;
@@ -55,7 +56,7 @@ bool RunUntil(Done done) {
     if (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &m);
     else std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  pm::test::RunUntilIdle(200);
+  while (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &m);
   return true;
 }
 
@@ -64,7 +65,10 @@ double Open(const std::string& file) {
   const auto t0 = Clock::now();
   if (OpenImageFile(file.c_str(), 0, OPEN_ASK) != DOC_OK) std::exit(1);
   if (!RunUntil([] { return DocumentFrame() != 0; })) std::exit(1);
-  return Ms(t0);
+  const double ms = Ms(t0);
+  // The worker's idle wait is not one the test layer sees: a short settle, not timed.
+  pm::test::RunUntilIdle(50);
+  return ms;
 }
 
 }  // namespace
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
     TovDeleteImage(photo);
   }
   double decode = 1e30, open = 1e30;
-  double openRatio = 0, undoRatio = 0;
+  double openRatio = 0, shownRatio = 0, undoRatio = 0;
   const double imageBytes = double(TovRowBytes(tiff_jpeg_bench::kWidth, 24)) * tiff_jpeg_bench::kHeight;
   for (int r = 0; r < runs; ++r) {
     auto t0 = Clock::now();
@@ -105,6 +109,10 @@ int main(int argc, char** argv) {
     if (r == 0) {
       openRatio = double(ResidentBytes() - before) / imageBytes;
       const HWND doc = WinWindowFromID(frame, FID_CLIENT);
+      // At 25 % more of the display bitmap is in sight (all of it on a screen of 1500 x 1000 or more).
+      WinPostMsg(doc, WM_COMMAND, MPFROMSHORT(IDM_ZOOM_25), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+      pm::test::RunUntilIdle(200);
+      shownRatio = double(ResidentBytes() - before) / imageBytes;
       WinPostMsg(doc, WM_COMMAND, MPFROMSHORT(IDM_MIRROR), MPFROM2SHORT(CMDSRC_MENU, FALSE));
       if (RunUntil([doc] { return WinSendMsg(doc, XMM_QUERYUNDOIMAGE, nullptr, nullptr) != nullptr; }))
         undoRatio = double(ResidentBytes() - before) / imageBytes;
@@ -112,12 +120,13 @@ int main(int argc, char** argv) {
         std::printf("the mirror did not finish (%zu alarms)\n", pm::test::Alarms().size());
     }
     WinDestroyWindow(frame);
-    pm::test::RunUntilIdle();
+    pm::test::RunUntilIdle(200);
   }
   std::printf("open to first paint of a %dx%d JPEG: %.1f ms; the JPEG module's decode alone: %.1f ms; ratio %.2f (best of %d)\n",
               tiff_jpeg_bench::kWidth, tiff_jpeg_bench::kHeight, open, decode, open / decode, runs);
-  std::printf("memory of the open document: %.2f times the image's %.0f MB; after a mirror with its undo image: %.2f times\n",
-              openRatio, imageBytes / 1e6, undoRatio);
+  std::printf("memory of the open document: %.2f times the image's %.0f MB; at 25 %%: %.2f times; "
+              "after a mirror with its undo image: %.2f times\n",
+              openRatio, imageBytes / 1e6, shownRatio, undoRatio);
   EndProgram();
   WinDestroyMsgQueue(session.hmq);
   WinTerminate(session.hab);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "clipboard/clipboard.h"
 #include "orv/app_state.h"
 #include "orv/capture.h"
 #include "orv/dialogs.h"
@@ -124,11 +125,13 @@ ULONG PasteImageFromClipboard(HAB hab, TovImage** image, TovImage** mask) {
   if (!image) return 0;
   *image = nullptr;
   if (mask) *mask = nullptr;
-  if (g_flatPasteReader && g_flatPasteReader(hab, image, mask) && *image) return 1;
   if (!WinOpenClipbrd(hab)) return 0;
-  const auto hbm = HBITMAP(WinQueryClipbrdData(hab, CF_BITMAP));
-  const auto hpal = HPAL(WinQueryClipbrdData(hab, CF_PALETTE));
-  const bool made = hbm && ReadClipboardBitmap(hbm, hpal, image);
+  bool made = false;
+  if (ClipboardPasteFlat(hab, image, mask)) {
+    made = *image != nullptr;
+  } else if (const auto hbm = HBITMAP(WinQueryClipbrdData(hab, CF_BITMAP))) {
+    made = ReadClipboardBitmap(hbm, HPAL(WinQueryClipbrdData(hab, CF_PALETTE)), image);
+  }
   WinCloseClipbrd(hab);
   return made ? 1 : 0;
 }

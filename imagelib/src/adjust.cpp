@@ -135,7 +135,7 @@ int TovAdjustHueSaturation(TovProgress* progress, TovImage* image, int32_t hueSh
     const int n = 1 << image->bitCount;
     for (int i = 0; i < n; ++i) {
       TovColor c;
-      TovHsv hsv;
+      TovHsv hsv{};
       TovGetPalette(image, i, 1, &c);
       TovRgbToHsv(&c, &hsv, 1);
       hsv.hue = static_cast<uint16_t>(ShiftHue(hsv.hue, hueShift));
@@ -154,7 +154,7 @@ int TovAdjustHueSaturation(TovProgress* progress, TovImage* image, int32_t hueSh
   for (int h = 0; h < 360; ++h) hue[h] = static_cast<uint16_t>(ShiftHue(h, hueShift % 360));
   return TovForBands(progress, image->height, image->rowBytes, [&](int32_t first, int32_t last, const TovRowDone& done) -> int {
     TovWorkBuffer<TovHsv> hsv;
-    if (!hsv.Allocate(static_cast<size_t>(image->width))) return TOV_ERR_NOMEMORY;
+    if (!hsv.Allocate(static_cast<size_t>(image->width), true)) return TOV_ERR_NOMEMORY;  // greys keep the hue given
     for (int32_t y = first; y < last; ++y) {
       auto* colors = reinterpret_cast<TovColor*>(TovGetRowAddress(image, y));
       TovRgbToHsv(colors, hsv.data(), image->width);

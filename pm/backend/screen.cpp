@@ -10,6 +10,24 @@ namespace {
 std::mutex screenLock;
 std::unique_ptr<ScreenDriver> current;
 
+// What a display driver loads while it opens (a GL driver and its compiler, say) registers its
+// own teardown for the end of the process; a display thread still drawing then runs into freed
+// memory. So the display closes at exit before those: exit runs the handler registered last first.
+void CloseScreenAtExit() {
+  ScreenDriver* d = nullptr;
+  {
+    std::lock_guard g(screenLock);
+    d = current.get();
+  }
+  if (d) d->Close();  // without the lock: the display thread may ask for the screen meanwhile
+}
+
+// Called once a display driver has opened.
+void CloseAtExit() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit(CloseScreenAtExit); });
+}
+
 bool ParseInt(const std::string& s, int lo, int hi, int* out) {
   if (s.empty() || s.size() > 6) return false;
   int v = 0;
@@ -60,6 +78,7 @@ bool OpenScreen(const std::string& text, std::string* error) {
   if (spec.driver == "sdl") {
     d = CreateSdl(spec, error);
     if (!d) return false;
+    CloseAtExit();
   } else {
     d = CreateHeadless(spec);
   }
@@ -102,6 +121,7 @@ ScreenDriver& Screen() {
                      error.c_str());
         std::exit(1);
       }
+      CloseAtExit();
     } else {
       current = CreateHeadless(spec);
     }

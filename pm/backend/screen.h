@@ -43,6 +43,9 @@ class ScreenDriver {
     bool shown = true;
   };
   virtual PointerState Pointer() const { return {}; }
+  // Takes the display down for good (the process ends); the framebuffer stays for whoever still
+  // draws. Safe to call more than once.
+  virtual void Close() {}
 };
 
 std::unique_ptr<ScreenDriver> CreateHeadless(const ScreenSpec& spec);

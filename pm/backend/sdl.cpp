@@ -165,13 +165,22 @@ class SdlDriver : public ScreenDriver {
     return true;
   }
 
-  ~SdlDriver() override {
+  ~SdlDriver() override { Close(); }
+
+  // Ends the display thread, which takes SDL down with it; the framebuffer stays for whoever
+  // still draws.
+  void Close() override {
+    std::lock_guard closing(closeLock_);
     if (!thread_.joinable()) return;
     if (gActive.load() == this) {
       pm::ipc::SetDesktopHooks(nullptr);
       gActive = nullptr;
     }
-    Push(kQuit);
+    {
+      std::lock_guard g(pushLock_);
+      PushLocked(kQuit);
+      eventType_ = 0;  // nothing more reaches the queue SDL_Quit takes away
+    }
     thread_.join();
   }
 
@@ -188,7 +197,7 @@ class SdlDriver : public ScreenDriver {
       std::lock_guard g(tasksLock_);
       tasks_.push_back(task);
     }
-    Push(kTask);
+    if (!Push(kTask)) return false;
     std::unique_lock lk(task->m);
     return task->cv.wait_for(lk, std::chrono::seconds(2), [&] { return task->done; });
   }
@@ -254,12 +263,17 @@ class SdlDriver : public ScreenDriver {
     }
   }
 
-  void Push(Request r) {
-    if (!eventType_) return;
+  // False once the display is closed.
+  bool Push(Request r) {
+    std::lock_guard g(pushLock_);
+    return PushLocked(r);
+  }
+  bool PushLocked(Request r) {
+    if (!eventType_) return false;
     SDL_Event e{};
     e.type = eventType_;
     e.user.code = r;
-    SDL_PushEvent(&e);
+    return SDL_PushEvent(&e) == 1;
   }
 
   void Started(const std::string& error) {
@@ -271,6 +285,9 @@ class SdlDriver : public ScreenDriver {
 
   void Run(ScreenSpec spec) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's own pixels take the framebuffer as it is; a GL texture in between costs a GL
+    // driver in the process (and its start) for nothing. SDL_FRAMEBUFFER_ACCELERATION overrides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       Started(std::string("cannot open the display: ") + SDL_GetError());
       return;
@@ -284,13 +301,12 @@ class SdlDriver : public ScreenDriver {
       Started("cannot open the display: no X11 or Wayland display found");
       return;
     }
-    eventType_ = SDL_RegisterEvents(1);
+    userEvent_ = SDL_RegisterEvents(1);
     title_ = ProgramName();
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, spec.cx, spec.cy,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (!window_ || eventType_ == Uint32(-1)) {
+    if (!window_ || userEvent_ == Uint32(-1)) {
       Started(std::string("cannot open a window on the display: ") + SDL_GetError());
-      eventType_ = 0;
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return;
     }
@@ -302,10 +318,17 @@ class SdlDriver : public ScreenDriver {
     }
     height_ = fb_.Height();
     SDL_StartTextInput();
+    // The first frame loads and starts what SDL draws with (a GL driver, say) before the caller
+    // goes on: what those libraries register for the end of the process is then registered
+    // before the caller's own teardown, which so runs first (see CloseScreenAtExit).
+    Show(true);
+    {
+      std::lock_guard g(pushLock_);
+      eventType_ = userEvent_;
+    }
     gActive = this;
     pm::ipc::SetDesktopHooks(&kDesktopHooks);
     Started("");
-    Show(true);
     bool quit = false;
     Uint32 lastTitle = 0;
     while (!quit) {
@@ -330,7 +353,7 @@ class SdlDriver : public ScreenDriver {
 
   // Returns false when the thread is to end.
   bool Handle(const SDL_Event& e) {
-    if (e.type == eventType_) {
+    if (e.type == userEvent_) {
       switch (e.user.code) {
         case kPresent:
           presentPending_ = false;
@@ -344,7 +367,10 @@ class SdlDriver : public ScreenDriver {
       return true;
     }
     switch (e.type) {
-      case SDL_MOUSEMOTION: win::InjectMouseMove(e.motion.x, height_ - 1 - e.motion.y); break;
+      case SDL_MOUSEMOTION:
+        MovePointer(e.motion.x, e.motion.y, true);
+        win::InjectMouseMove(e.motion.x, height_ - 1 - e.motion.y);
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
@@ -362,8 +388,10 @@ class SdlDriver : public ScreenDriver {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resize(e.window.data1, e.window.data2);
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(true);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys();
+        else if (e.window.event == SDL_WINDOWEVENT_ENTER) FollowMouse();
+        else if (e.window.event == SDL_WINDOWEVENT_LEAVE) MovePointer(mouseX_, mouseY_, false);
         break;
-      case SDL_QUIT: Close(); break;
+      case SDL_QUIT: CloseActiveFrame(); break;
       case SDL_DROPBEGIN: dropping_ = true, drops_.clear(); break;
       case SDL_DROPFILE:
         if (e.drop.file) drops_.emplace_back(e.drop.file), SDL_free(e.drop.file);
@@ -388,14 +416,15 @@ class SdlDriver : public ScreenDriver {
     drops_.clear();
   }
 
-  // Copies the changed part of the framebuffer (or all of it) to the window and shows it.
-  void Show(bool all) {
+  // Copies the changed part of the framebuffer (or all of it, or the given area) to the window
+  // and shows it, with a pointer drawn by the driver over it.
+  void Show(bool all, const RECTL* area = nullptr) {
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (!ws) return;
     RECTL r;
     {
       std::lock_guard g(fb_.Lock());
-      bool any = fb_.TakeDirty(&r);
+      bool any = area ? (r = *area, true) : fb_.TakeDirty(&r);
       if (all) r = RECTL{0, 0, fb_.Width(), fb_.Height()}, any = true;
       if (!any) return;
       const int H = fb_.Height();
@@ -410,11 +439,24 @@ class SdlDriver : public ScreenDriver {
           fmt->BytesPerPixel == 4 && fmt->Rmask == 0xFF0000 && fmt->Gmask == 0xFF00 && fmt->Bmask == 0xFF;
       const auto& pal = fb_.Palette();
       if (all) shownPalette_ = pal;
+      const RECTL sp = SoftPointerRect();
+      const LONG hx = mouseX_, hy = height_ - 1 - mouseY_;
       for (LONG y = r.yBottom; y < r.yTop; ++y) {
         const uint8_t* src = fb_.Row(int(y));
         uint8_t* dst = static_cast<uint8_t*>(ws->pixels) + size_t(H - 1 - y) * size_t(ws->pitch);
+        const bool pointerRow = y >= sp.yBottom && y < sp.yTop;
         for (LONG x = r.xLeft; x < r.xRight; ++x) {
           uint32_t rgb = bits_ == 8 ? pal[src[x]] : reinterpret_cast<const uint32_t*>(src)[x] & 0xFFFFFF;
+          if (pointerRow && x >= sp.xLeft && x < sp.xRight) {
+            uint32_t c = 0;
+            switch (win::PointerPelAt(softPointer_, hx, hy, x, y, &c)) {
+              case win::PointerPel::Screen: break;
+              case win::PointerPel::Colour: rgb = c; break;
+              case win::PointerPel::Invert:
+                rgb = bits_ == 8 ? pal[(src[x] ^ fb_.PixelMask()) & 0xFF] : rgb ^ 0xFFFFFF;
+                break;
+            }
+          }
           if (direct) {
             reinterpret_cast<uint32_t*>(dst)[x] = rgb | 0xFF000000u;
             continue;
@@ -533,10 +575,37 @@ class SdlDriver : public ScreenDriver {
   }
 
   // Closing the window closes the active frame (or the topmost one), which may ask to save.
-  void Close() {
+  void CloseActiveFrame() {
     HWND target = WinQueryActiveWindow(HWND_DESKTOP);
     if (!target) target = WinQueryWindow(HWND_DESKTOP, QW_TOP);
     if (target) WinPostMsg(target, WM_CLOSE, nullptr, nullptr);
+  }
+
+  // The desktop rectangle of the pointer the driver draws itself; empty when there is none.
+  RECTL SoftPointerRect() const {
+    if (!softShown_ || !mouseIn_) return RECTL{0, 0, 0, 0};
+    const LONG left = mouseX_ - softPointer_.xHotspot, bottom = height_ - 1 - mouseY_ - softPointer_.yHotspot;
+    return RECTL{left, bottom, left + softPointer_.cx, bottom + softPointer_.cy};
+  }
+
+  void ShowArea(const RECTL& r) {
+    if (r.xRight > r.xLeft && r.yTop > r.yBottom) Show(false, &r);
+  }
+
+  // Follows the mouse over the window (x, y from its top left); a pointer the driver draws moves
+  // with it.
+  void MovePointer(int x, int y, bool inside) {
+    const RECTL before = SoftPointerRect();
+    mouseX_ = x, mouseY_ = y, mouseIn_ = inside;
+    if (!softShown_) return;
+    ShowArea(before);
+    ShowArea(SoftPointerRect());
+  }
+
+  void FollowMouse() {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    MovePointer(x, y, SDL_GetMouseFocus() == window_);
   }
 
   void ApplyCursor() {
@@ -545,14 +614,26 @@ class SdlDriver : public ScreenDriver {
       std::lock_guard g(cursorLock_);
       c = cursor_;
     }
+    const RECTL before = SoftPointerRect();
+    softShown_ = false;
+    ShowArea(before);
     if (!c.hptr || !c.shown) {
       SDL_ShowCursor(SDL_DISABLE);
       return;
     }
-    SDL_ShowCursor(SDL_ENABLE);
     const win::PointerImage& img = c.image;
-    SDL_SystemCursor native = SDL_SYSTEM_CURSOR_ARROW;
     const bool bad = img.cx <= 0 || img.cy <= 0 || img.argb.size() < size_t(img.cx) * size_t(img.cy);
+    if (!bad && win::HasInvertingPels(img)) {
+      // The desktop's cursors cannot invert what lies under them: the driver draws this one
+      // into the window's pixels instead.
+      SDL_ShowCursor(SDL_DISABLE);
+      softPointer_ = img;
+      softShown_ = true;
+      FollowMouse();
+      return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SystemCursor native = SDL_SYSTEM_CURSOR_ARROW;
     if ((img.systemId && SystemCursor(img.systemId, &native)) || bad) {
       SDL_Cursor*& sc = systemCursors_[img.systemId];
       if (!sc) sc = SDL_CreateSystemCursor(native);
@@ -600,7 +681,9 @@ class SdlDriver : public ScreenDriver {
   std::condition_variable cv_;
   bool started_ = false;
   std::string error_;
-  std::atomic<Uint32> eventType_{0};
+  std::mutex closeLock_;
+  std::mutex pushLock_;     // guards eventType_ against SDL_Quit
+  Uint32 eventType_ = 0;    // 0: no queue to push to
   std::atomic<bool> presentPending_{false};
   mutable std::mutex cursorLock_;
   Cursor cursor_;
@@ -608,6 +691,7 @@ class SdlDriver : public ScreenDriver {
   std::deque<std::shared_ptr<Task>> tasks_;
 
   // Display thread only.
+  Uint32 userEvent_ = 0;
   SDL_Window* window_ = nullptr;
   int height_ = 0;
   bool dropping_ = false;            // between SDL_DROPBEGIN and SDL_DROPCOMPLETE
@@ -615,6 +699,10 @@ class SdlDriver : public ScreenDriver {
   std::string title_;
   std::map<ULONG, SDL_Cursor*> systemCursors_;
   SDL_Cursor* imageCursor_ = nullptr;
+  win::PointerImage softPointer_;  // drawn by the driver while softShown_
+  bool softShown_ = false;
+  int mouseX_ = 0, mouseY_ = 0;  // from the window's top left
+  bool mouseIn_ = false;
   std::map<USHORT, bool> vkDown_;
   std::map<SDL_Scancode, USHORT> charDown_;
   SDL_Scancode lastScancode_ = SDL_SCANCODE_UNKNOWN;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "backend/screen.h"
+#include "bands.h"
 #include "colors.h"
 #include "core/error.h"
 #include "core/handles.h"
@@ -53,6 +54,8 @@ inline void PutIndex(uint8_t* row, int bits, LONG x, uint32_t v) {
     default: row[x] = uint8_t(v); break;
   }
 }
+
+constexpr size_t kBandBytes = 1 << 20;  // bits from which a conversion is shared out in bands
 
 std::vector<uint32_t> DefaultTable(int bits) {
   if (bits == 1) return {0x000000, 0xFFFFFF};
@@ -123,18 +126,31 @@ LONG WriteBits(Bitmap& bm, const BitsFormat& f, const uint8_t* data, LONG first,
   const size_t stride = f.Stride();
   backRgb &= 0xffffff;
   std::array<uint32_t, 256> lut{};
-  if (s.Bits() == 32) {
+  if (s.Bits() != 8) {
     for (int i = 0; i < f.tableCount; ++i) lut[size_t(i)] = TableRGB(f, i);
-    for (LONG r = 0; r < count; ++r) {
-      const uint8_t* src = data + size_t(r) * stride;
-      uint32_t* dst = reinterpret_cast<uint32_t*>(s.Row(first + r));
-      if (f.bits == 24)
-        for (LONG x = 0; x < cx; ++x, src += 3) dst[x] = uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
-      else if (f.bits == 8)
-        for (LONG x = 0; x < cx; ++x) dst[x] = lut[src[x]];
-      else
-        for (LONG x = 0; x < cx; ++x) dst[x] = lut[IndexAt(src, f.bits, x)];
-    }
+    const bool packed = s.Bits() == 24;  // the bits' own layout: 24-bit rows are copied
+    auto put = [packed](uint8_t* row, LONG x, uint32_t rgb) {
+      if (!packed) {
+        reinterpret_cast<uint32_t*>(row)[x] = rgb;
+        return;
+      }
+      row[3 * x] = uint8_t(rgb), row[3 * x + 1] = uint8_t(rgb >> 8), row[3 * x + 2] = uint8_t(rgb >> 16);
+    };
+    // Rows are independent: a large image is converted in bands over the band threads.
+    ForBands(0, count, std::max<LONG>(16, LONG(kBandBytes / std::max<size_t>(stride, 1))), [&](LONG r0, LONG r1) {
+      for (LONG r = r0; r < r1; ++r) {
+        const uint8_t* src = data + size_t(r) * stride;
+        uint8_t* dst = s.Row(first + r);
+        if (f.bits == 24 && packed)
+          std::memcpy(dst, src, size_t(cx) * 3);
+        else if (f.bits == 24)
+          Row24To32(reinterpret_cast<uint32_t*>(dst), src, cx);
+        else if (f.bits == 8)
+          for (LONG x = 0; x < cx; ++x) put(dst, x, lut[src[x]]);
+        else
+          for (LONG x = 0; x < cx; ++x) put(dst, x, lut[IndexAt(src, f.bits, x)]);
+      }
+    });
     return count;
   }
   if (bm.Mono()) {
@@ -232,8 +248,12 @@ LONG ReadBits(const Bitmap& bmc, void* info, uint8_t* data, LONG first, LONG cou
     uint8_t* dst = data + size_t(r) * stride;
     std::memset(dst, 0, stride);
     const uint8_t* row = s.Row(first + r);
+    if (f.bits == 24 && s.Bits() == 24) {
+      std::memcpy(dst, row, size_t(cx) * 3);
+      continue;
+    }
     for (LONG x = 0; x < cx; ++x) {
-      uint32_t px = s.Bits() == 8 ? row[x] : reinterpret_cast<const uint32_t*>(row)[x];
+      uint32_t px = s.Bits() == 8 ? row[x] : s.RawPixel(x, first + r);
       if (f.bits == 24) {
         uint32_t c = rgbOf(px);
         dst[3 * x] = uint8_t(c);
@@ -260,7 +280,7 @@ HBITMAP MakeBitmap(LONG cx, LONG cy, int bits, const BITMAPINFOHEADER2* info) {
   }
   auto bm = std::make_unique<Bitmap>();
   try {
-    bm->surface.Create(cx, cy, bits == 24 ? 32 : 8);
+    bm->surface.Create(cx, cy, bits == 24 ? 24 : 8);
   } catch (const std::exception&) {  // bad_alloc or length_error: too large
     SetError(PMERR_HEAP_OUT_OF_MEMORY);
     return 0;

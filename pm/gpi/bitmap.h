@@ -1,6 +1,7 @@
 // Bitmaps. A bitmap keeps its bit count: 1, 4 and 8 bits are stored as 8-bit indexes whose
 // surface palette is the bitmap's own colour table (1-bit: 0 and 1, drawn in the background and
-// foreground colours), 24 bits as 32-bit 0x00RRGGBB. Bits in and out are the platform's: rows
+// foreground colours), 24 bits in the 24-bit layout of their bits until something draws on them
+// (then as 32-bit 0x00RRGGBB: see Surface::Widen). Bits in and out are the platform's: rows
 // bottom-up, padded to 4 bytes, 24-bit pels blue, green, red. GpiLock held for everything here.
 #pragma once
 

@@ -116,6 +116,13 @@ void LutRow32(uint32_t* dst, const uint8_t* src, const uint32_t* lut, LONG n) {
   for (; i < n; ++i) dst[i] = lut[src[i]];
 }
 
+// A pel of a 24-bit source: blue, green, red.
+struct Pel24 {
+  uint8_t b, g, r;
+  uint32_t Rgb() const { return uint32_t(r) << 16 | uint32_t(g) << 8 | b; }
+};
+static_assert(sizeof(Pel24) == 3);
+
 // Integer zooms, as the view draws: k target pels per source pel, the first run already `skip`
 // pels in, each source pel converted once.
 template <int K, class D, class S, class Conv>
@@ -157,10 +164,52 @@ void StrideRow(D* dst, const S* src, LONG k, LONG n, Conv conv) {
   for (LONG i = 0; i < n; ++i) dst[i] = D(conv(src[size_t(i) * size_t(k)]));
 }
 
+// A shrink by k >= kMinReduction in both directions of an 8-bit source onto 8 bits (a view at
+// 25 %) reads every k-th pel of every k-th row: each row it reads costs the memory traffic of the
+// whole row, and each pel a look-up. The source keeps its pels at 1/k through the table instead,
+// made by the first large such blit and dropped when the source is written, and the blit copies
+// them unstretched and unconverted: the same pels.
+constexpr LONG kMinReduction = 3;
+
+bool FromReduction(const BlitJob& j, const std::array<uint8_t, 256>& lut8, LONG sw, LONG sh, LONG tw, LONG th,
+                   int64_t area) {
+  const Surface& s = *j.src;
+  if (j.rop != 0xCC || j.halftone || j.reduce || j.dstMono || s.Bits() != 8 || j.dst->Bits() != 8 || &s == j.dst)
+    return false;
+  if (sw % tw || sw / tw < kMinReduction || sh != sw / tw * th) return false;
+  const int k = int(sw / tw);
+  const int px = int((j.srcRect.xLeft % k + k) % k), py = int((j.srcRect.yBottom % k + k) % k);
+  if (px >= s.Width() || py >= s.Height()) return false;
+  Surface::Reduction& kept = s.KeptReduction();
+  if (!kept.pels || kept.k != k || kept.px != px || kept.py != py || kept.lut != lut8) {
+    if (area < kBandPels) return false;  // a strip reads the source itself
+    auto pels = std::make_unique<Surface>();
+    const LONG w = (s.Width() - px + k - 1) / k, h = (s.Height() - py + k - 1) / k;
+    pels->Create(w, h, 8);
+    ForBands(0, h, 16, [&](LONG y0, LONG y1) {
+      for (LONG y = y0; y < y1; ++y) {
+        const uint8_t* in = s.Row(py + int(y) * k) + px;
+        uint8_t* out = pels->Row(y);
+        for (LONG x = 0; x < w; ++x) out[x] = lut8[in[size_t(x) * size_t(k)]];
+      }
+    });
+    kept = Surface::Reduction{k, px, py, lut8, std::move(pels)};
+  }
+  BlitJob r = j;
+  r.src = kept.pels.get();
+  const LONG x0 = (j.srcRect.xLeft - px) / k, y0 = (j.srcRect.yBottom - py) / k;
+  r.srcRect = RECTL{x0, y0, x0 + tw, y0 + th};
+  for (size_t v = 0; v < 256; ++v) r.lut[v] = uint32_t(v);
+  r.lutIdentity = true;
+  r.lutOffset = -1;
+  Blit(r);
+  return true;
+}
+
 }  // namespace
 
 void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy) {
-  if (target.Empty() || (dx == 0 && dy == 0)) return;
+  if (target.Empty() || (dx == 0 && dy == 0) || !s.Widen()) return;
   struct Band {
     LONG y1, y2;
     std::vector<RECTL> spans;
@@ -190,6 +239,7 @@ void MoveWithin(Surface& s, const Region& target, LONG dx, LONG dy) {
 
 void Blit(BlitJob& j) {
   Surface& d = *j.dst;
+  if (!d.Widen()) return;
   const RECTL dr = RectIntersect(j.dstRect, RECTL{0, 0, d.Width(), d.Height()});
   if (RectEmpty(dr)) return;
   std::vector<RECTL> rects;
@@ -206,6 +256,8 @@ void Blit(BlitJob& j) {
     cb.yTop = std::max(cb.yTop, r.yTop);
   }
   const bool useSrc = j.src && RopUsesSource(j.rop);
+  std::array<uint8_t, 256> lut8;
+  for (size_t v = 0; v < 256; ++v) lut8[v] = uint8_t(j.lut[v]);
   const LONG tw = j.dstRect.xRight - j.dstRect.xLeft, th = j.dstRect.yTop - j.dstRect.yBottom;
   LONG sw = 0, sh = 0;
   Surface copy;
@@ -215,6 +267,11 @@ void Blit(BlitJob& j) {
     sw = sr.xRight - sr.xLeft;
     sh = sr.yTop - sr.yBottom;
     if (sw <= 0 || sh <= 0) return;
+    if (sw > tw) {
+      int64_t area = 0;
+      for (const RECTL& r : rects) area += int64_t(r.xRight - r.xLeft) * (r.yTop - r.yBottom);
+      if (FromReduction(j, lut8, sw, sh, tw, th, area)) return;
+    }
     const bool plainCopy = j.rop == 0xCC && !j.halftone && !j.srcMono && !j.dstMono && sw == tw && sh == th &&
                            (d.Bits() == 32 || j.lutIdentity);
     if (src == &d && plainCopy) {
@@ -270,9 +327,7 @@ void Blit(BlitJob& j) {
   const bool copyOnly = j.rop == 0xCC && useSrc && !j.halftone && !(j.reduce && (sw > tw || sh > th));
   const bool sameFormat = src && ((src->Bits() == 32 && d.Bits() == 32) || (src->Bits() == 8 && d.Bits() == 8 && j.lutIdentity));
   std::optional<Nearest> nearest;
-  if (useSrc && src->Bits() == 32 && d.Bits() == 8 && !j.dstMono) nearest.emplace(d);
-  std::array<uint8_t, 256> lut8;
-  for (size_t v = 0; v < 256; ++v) lut8[v] = uint8_t(j.lut[v]);
+  if (useSrc && src->Bits() != 8 && d.Bits() == 8 && !j.dstMono) nearest.emplace(d);
 
   // Integer zoom factors along x, where the column table is a plain ratio.
   const LONG upX = useSrc && !j.reduce && tw > sw && tw % sw == 0 ? tw / sw : 0;
@@ -291,6 +346,8 @@ void Blit(BlitJob& j) {
       run(drow, src->Row(sy), [&](uint8_t v) { return lut8[v]; });
     else if (src->Bits() == 8)
       run(reinterpret_cast<uint32_t*>(drow), src->Row(sy), [&](uint8_t v) { return j.lut[v]; });
+    else if (src->Bits() == 24)
+      run(reinterpret_cast<uint32_t*>(drow), reinterpret_cast<const Pel24*>(src->Row(sy)), [](Pel24 v) { return v.Rgb(); });
     else
       run(reinterpret_cast<uint32_t*>(drow), reinterpret_cast<const uint32_t*>(src->Row(sy)), [](uint32_t v) { return v; });
     return true;
@@ -316,6 +373,14 @@ void Blit(BlitJob& j) {
     }
     if (src->Bits() == 8) {
       Gather(out, src->Row(sy), c, n, [&](uint8_t v) { return j.lut[v]; });
+    } else if (src->Bits() == 24) {
+      const Pel24* s = reinterpret_cast<const Pel24*>(src->Row(sy));
+      if (d.Bits() == 32)
+        Gather(out, s, c, n, [](Pel24 v) { return v.Rgb(); });
+      else if (j.dstMono)
+        Gather(out, s, c, n, [&](Pel24 v) { return v.Rgb() == j.backRgb ? 0u : 1u; });
+      else
+        Gather(out, s, c, n, [&](Pel24 v) { return uint32_t((*nearest)(v.Rgb())); });
     } else {
       const uint32_t* s = reinterpret_cast<const uint32_t*>(src->Row(sy));
       if (d.Bits() == 32)
@@ -349,6 +414,8 @@ void Blit(BlitJob& j) {
         } else if (sameFormat && sw == tw) {
           std::memcpy(drow, src->Row(LONG(sy)) + size_t(col[size_t(r.xLeft - cb.xLeft)]) * size_t(dpx),
                       size_t(n) * size_t(dpx));
+        } else if (sw == tw && src->Bits() == 24 && dpx == 4) {
+          Row24To32(reinterpret_cast<uint32_t*>(drow), src->Row(LONG(sy)) + size_t(col[size_t(r.xLeft - cb.xLeft)]) * 3, n);
         } else if (sw == tw && src->Bits() == 8 && !j.reduce) {
           const uint8_t* s8 = src->Row(LONG(sy)) + col[size_t(r.xLeft - cb.xLeft)];
           if (dpx == 4)

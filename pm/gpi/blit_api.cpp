@@ -284,11 +284,12 @@ PM_EXTERN_C BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr,
   for (LONG py = 0; py * step < cy; ++py)
     for (LONG px = 0; px * step < cx; ++px) {
       uint32_t v = argb[size_t(py * step) * size_t(cx) + size_t(px * step)];
-      if (!(v >> 24)) continue;
+      const bool inverts = pm::win::InvertsPel(v);
+      if (!(v >> 24) && !inverts) continue;
       LONG dx = o.x + px, dy = o.y + py;
       if ((fs & DP_HALFTONED) && ((dx + dy) & 1)) continue;
       if (dx < 0 || dy < 0 || dx >= s.Width() || dy >= s.Height() || !clip.Contains(dx, dy)) continue;
-      if (fs & DP_INVERTED) {
+      if (inverts || (fs & DP_INVERTED)) {
         pm::gpi::MixSpan(s, dy, dx, dx + 1, s.PixelMask(), FM_XOR);
       } else {
         pm::gpi::MixSpan(s, dy, dx, dx + 1, PixelOfRGB(ps, v & 0xffffff), FM_OVERPAINT);

@@ -433,6 +433,7 @@ void LayoutText(const Font& f, const Placement& p, const char* text, size_t n, c
 
 void DrawText(Surface& s, const Region& clip, double x, double y, const Font& f, const Placement& p,
               const char* text, size_t n, uint32_t pixel, LONG mix, const uint32_t* backPixel, TextLayout* layout) {
+  if (!s.Widen()) return;
   Engine& e = Eng();
   TextLayout lay;
   if ((p.ax == 0 && p.ay == 0) || (p.bx == 0 && p.by == 0)) {  // a zero character box draws nothing

@@ -49,6 +49,29 @@ bool TableOk(ULONG ulFormat, ULONG ulCount, const ULONG* aulTable) {
   return true;
 }
 
+// The pels showing one of the changed slots, as a few rectangles: each band of rows gives the
+// span from its first such pel to its last.
+Region StalePels(const Surface& s, const std::array<bool, 256>& changed) {
+  constexpr LONG kBand = 16;
+  Region stale;
+  for (LONG y0 = 0; y0 < s.Height(); y0 += kBand) {
+    const LONG y1 = std::min<LONG>(y0 + kBand, s.Height());
+    LONG x0 = s.Width(), x1 = 0;
+    for (LONG y = y0; y < y1; ++y) {
+      const uint8_t* row = s.Row(y);
+      LONG a = 0;
+      while (a < x0 && !changed[row[a]]) ++a;
+      if (a == s.Width()) continue;
+      x0 = std::min(x0, a);
+      LONG b = s.Width();
+      while (b > x1 && !changed[row[b - 1]]) --b;
+      x1 = std::max(x1, b);
+    }
+    if (x0 < x1) stale |= Region(RECTL{x0, y0, x1, y1});
+  }
+  return stale;
+}
+
 }  // namespace
 
 Palette* FindPalette(HPAL hpal) { return Palettes().Get(hpal); }
@@ -63,8 +86,9 @@ uint32_t PaletteSlot(const Palette* pal, size_t i, Surface& s) {
   return s.MapRGB(pal->Rgb(i));
 }
 
-ULONG RealizeForeground(Palette* pal, Surface& screen) {
+ULONG RealizeForeground(Palette* pal, Surface& screen, Region* stale) {
   std::lock_guard lk(screen.Lock());
+  std::array<bool, 256> changedSlot{};
   std::array<uint32_t, 256> cur = screen.Palette();
   std::vector<uint8_t> slots(pal->entries.size());
   std::vector<bool> owned(pal->entries.size());
@@ -90,6 +114,7 @@ ULONG RealizeForeground(Palette* pal, Surface& screen) {
       if (cur[size_t(slot)] != rgb) {
         cur[size_t(slot)] = rgb;
         screen.SetPaletteEntry(slot, rgb);
+        changedSlot[size_t(slot)] = true;
         ++changed;
       }
       if (!(flags & PC_RESERVED)) given.emplace(rgb, slot);
@@ -103,7 +128,12 @@ ULONG RealizeForeground(Palette* pal, Surface& screen) {
   for (size_t i = 0; i < pal->entries.size(); ++i) pal->realizedRgb[i] = pal->Rgb(i);
   hw.owner = pal->hpal;
   hw.screen = &screen;
-  if (changed) screen.AddDirty(RECTL{0, 0, screen.Width(), screen.Height()});
+  if (changed) {
+    screen.AddDirty(RECTL{0, 0, screen.Width(), screen.Height()});
+    // The pels already showing a changed slot were drawn in another colour, by this window or
+    // any other: what they show now is wrong until their windows paint again.
+    if (stale) *stale = StalePels(screen, changedSlot);
+  }
   return changed;
 }
 
@@ -236,6 +266,7 @@ PM_EXTERN_C LONG APIENTRY GpiAnimatePalette(HPAL hpal, ULONG ulFormat, ULONG ulS
 
 PM_EXTERN_C LONG APIENTRY WinRealizePalette(HWND hwnd, HPS hps, PULONG pcclr) {
   ULONG changed = 0;
+  Region stale;
   {
     std::lock_guard g(GpiLock());
     PresSpace* ps = UsePS(hps);
@@ -246,11 +277,13 @@ PM_EXTERN_C LONG APIENTRY WinRealizePalette(HWND hwnd, HPS hps, PULONG pcclr) {
       // the others map to the nearest colours, so realisations answering each other settle.
       HWND focus = WinQueryFocus(HWND_DESKTOP);
       bool foreground = !focus || !hwnd || WinIsChild(focus, hwnd) || WinIsChild(hwnd, focus);
-      if (foreground) changed = RealizeForeground(pal, pm::win::ScreenSurface());
+      if (foreground) changed = RealizeForeground(pal, pm::win::ScreenSurface(), &stale);
     }
   }
   if (pcclr) *pcclr = changed;
   if (changed) {
+    // Windows drawn with the entries that changed repaint, mapped to the nearest colours now.
+    if (!stale.Empty()) pm::win::InvalidateScreenArea(stale);
     HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
     std::vector<HWND> tops;
     for (HWND h; (h = WinGetNextWindow(e)) != 0;) tops.push_back(h);

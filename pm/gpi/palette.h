@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pm/pmgpi.h"
+#include "region.h"
 #include "surface.h"
 
 namespace pm::gpi {
@@ -32,7 +33,8 @@ Palette* FindPalette(HPAL hpal);
 bool IsRealized(const Palette* pal);
 // The hardware slot for entry i of pal on screen s (its own slot, else the nearest colour).
 uint32_t PaletteSlot(const Palette* pal, size_t i, Surface& s);
-// Realises pal in the foreground: returns the number of hardware entries that changed.
-ULONG RealizeForeground(Palette* pal, Surface& screen);
+// Realises pal in the foreground: returns the number of hardware entries that changed and, in
+// stale, the part of the screen whose pels show a changed entry (their windows must repaint).
+ULONG RealizeForeground(Palette* pal, Surface& screen, Region* stale);
 
 }  // namespace pm::gpi

@@ -43,6 +43,7 @@ void FillSpan(P* p, int n, LONG mix, uint32_t pixel, uint32_t mask) {
 }  // namespace
 
 void MixSpan(Surface& s, LONG y, LONG x1, LONG x2, uint32_t pixel, LONG mix) {
+  if (!s.Widen()) return;
   const uint32_t mask = s.PixelMask();
   if (s.Bits() == 8)
     FillSpan(s.Row(y) + x1, x2 - x1, mix, pixel & mask, mask);
@@ -52,7 +53,7 @@ void MixSpan(Surface& s, LONG y, LONG x1, LONG x2, uint32_t pixel, LONG mix) {
 
 void FillRect(Surface& s, const RECTL& r, const Region& clip, uint32_t pixel, LONG mix) {
   RECTL bounds = RectIntersect(r, RECTL{0, 0, s.Width(), s.Height()});
-  if (RectEmpty(bounds)) return;
+  if (RectEmpty(bounds) || !s.Widen()) return;
   const uint32_t mask = s.PixelMask();
   pixel &= mask;
   clip.ForEachRect([&](const RECTL& c) {

@@ -1,19 +1,68 @@
 #include "surface.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "bands.h"
 #include "colors.h"
 
 namespace pm::gpi {
 
+namespace {
+
+void Row24To32Plain(uint32_t* dst, const uint8_t* src, long x, long n) {
+  static_assert(std::endian::native == std::endian::little);
+  // Four pels from three words at a time, then one by one.
+  for (; x + 4 <= n; x += 4, src += 12) {
+    uint32_t w[3];
+    std::memcpy(w, src, 12);
+    dst[x] = w[0] & 0xffffff;
+    dst[x + 1] = w[0] >> 24 | (w[1] & 0xffff) << 8;
+    dst[x + 2] = w[1] >> 16 | (w[2] & 0xff) << 16;
+    dst[x + 3] = w[2] >> 8;
+  }
+  for (; x < n; ++x, src += 3) dst[x] = uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+}
+
+#if defined(__x86_64__)
+// Four pels per byte shuffle; a load takes 16 bytes, so it stops while six pels remain.
+__attribute__((target("ssse3"))) void Row24To32Shuffle(uint32_t* dst, const uint8_t* src, long n) {
+  const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  long x = 0;
+  for (; x + 6 <= n; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_shuffle_epi8(v, order));
+  }
+  Row24To32Plain(dst, src + 3 * x, x, n);
+}
+#endif
+
+}  // namespace
+
+void Row24To32(uint32_t* dst, const uint8_t* src, long n) {
+#if defined(__x86_64__)
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  if (shuffle) return Row24To32Shuffle(dst, src, n);
+#endif
+  Row24To32Plain(dst, src, 0, n);
+}
+
 void Surface::Create(int cx, int cy, int bits) {
   cx_ = std::max(cx, 1);
   cy_ = std::max(cy, 1);
-  bits_ = bits == 8 ? 8 : 32;
+  bits_ = bits == 8 || bits == 24 ? bits : 32;
   maskOverride_ = 0;
   stride_ = size_t(cx_) * (bits_ / 8);
   stride_ = (stride_ + 3) & ~size_t(3);
-  pixels_.assign(stride_ * size_t(cy_), 0);
+  pixels_.reset();
+  pixels_.reset(static_cast<uint8_t*>(std::calloc(stride_ * size_t(cy_), 1)));
+  if (!pixels_) throw std::bad_alloc();
   if (bits_ == 8) {
     palette_ = DefaultHardwarePalette();
     nearest_.assign(32768, -1);
@@ -23,6 +72,27 @@ void Surface::Create(int cx, int cy, int bits) {
   }
   hasDirty_ = false;
   paletteGen_.fetch_add(1, std::memory_order_relaxed);
+  written_.store(true, std::memory_order_relaxed);
+}
+
+Surface::Reduction& Surface::KeptReduction() const {
+  if (written_.exchange(false, std::memory_order_relaxed)) reduction_ = Reduction{};
+  return reduction_;
+}
+
+bool Surface::Widen() {
+  if (bits_ != 24) return true;
+  const size_t stride = size_t(cx_) * 4;
+  std::unique_ptr<uint8_t[], Free> wide(static_cast<uint8_t*>(std::malloc(stride * size_t(cy_))));
+  if (!wide) return false;
+  ForBands(0, cy_, std::max(16, int((1 << 20) / stride)), [&](LONG a, LONG b) {
+    for (LONG y = a; y < b; ++y)
+      Row24To32(reinterpret_cast<uint32_t*>(wide.get() + size_t(y) * stride), Row(y), cx_);
+  });
+  pixels_ = std::move(wide);
+  stride_ = stride;
+  bits_ = 32;
+  return true;
 }
 
 uint32_t Surface::MapRGB(uint32_t rgb) {
@@ -74,6 +144,7 @@ uint32_t Surface::ToRGB(uint32_t pixel) const { return bits_ == 8 ? palette_[pix
 uint32_t Surface::RawPixel(int x, int y) const {
   const uint8_t* row = Row(y);
   if (bits_ == 8) return row[x];
+  if (bits_ == 24) return uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
   return reinterpret_cast<const uint32_t*>(row)[x];
 }
 

@@ -195,6 +195,10 @@ PM_EXTERN_C LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PREC
     // Halftoned text: every other pel of what the text covered gets its old value back.
     std::vector<uint8_t> saved;
     RECTL ht{0, 0, 0, 0};
+    if (ps->surface) {
+      std::lock_guard lk(ps->surface->Lock());
+      if (!ps->surface->Widen()) return LONG(used);
+    }
     const size_t bpp = ps->surface ? size_t(ps->surface->Bits() / 8) : 0;
     if ((flCmd & DT_HALFTONE) && ps->surface) {
       Surface& sf = *ps->surface;

@@ -171,9 +171,22 @@ std::optional<PointerImage> ParsePointer(Bytes data) {
   r.U32();
   if (!r.Ok() || img.cx == 0 || img.cy == 0 || img.cx > fmt::kMaxImageSide || img.cy > fmt::kMaxImageSide)
     return std::nullopt;
-  if (r.Left() != size_t{img.cx} * img.cy * 4) return std::nullopt;
-  auto px = r.Take(r.Left());
-  img.bgra.assign(px.begin(), px.end());
+  const size_t maskStride = fmt::PointerMaskStride(img.cx), colorStride = fmt::PointerColorStride(img.cx);
+  if (r.Left() != maskStride * img.cy * 2 + colorStride * img.cy) return std::nullopt;
+  auto mask = r.Take(maskStride * img.cy * 2);
+  auto color = r.Take(colorStride * img.cy);
+  img.bgra.resize(size_t{img.cx} * img.cy * 4);
+  for (size_t y = 0; y < img.cy; ++y)
+    for (size_t x = 0; x < img.cx; ++x) {
+      uint8_t* px = &img.bgra[(y * img.cx + x) * 4];
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+      if (!(mask[(img.cy + y) * maskStride + x / 8] & bit)) {
+        std::memcpy(px, &color[y * colorStride + x * 3], 3);
+        px[3] = 255;
+      } else if (mask[y * maskStride + x / 8] & bit) {
+        px[0] = px[1] = px[2] = 255;  // inverts: clear and white
+      }
+    }
   return img;
 }
 

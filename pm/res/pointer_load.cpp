@@ -67,7 +67,9 @@ PM_EXTERN_C BOOL APIENTRY WinQueryPointerInfo(HPOINTER hptr, PPOINTERINFO ppi) {
     for (LONG y = 0; y < cy; ++y)
       for (LONG x = 0; x < cx; ++x) {
         uint32_t v = img->argb[size_t(y) * size_t(cx) + size_t(x)];
-        if (!(v >> 24)) mask[size_t(y + cy) * monoStride + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+        const uint8_t bit = uint8_t(0x80 >> (x % 8));
+        if (!(v >> 24)) mask[size_t(y + cy) * monoStride + size_t(x) / 8] |= bit;      // AND
+        if (pm::win::InvertsPel(v)) mask[size_t(y) * monoStride + size_t(x) / 8] |= bit;  // XOR
         uint8_t* c = &color[size_t(y) * colorStride + size_t(x) * 3];
         if (v >> 24) c[0] = uint8_t(v), c[1] = uint8_t(v >> 8), c[2] = uint8_t(v >> 16);
       }

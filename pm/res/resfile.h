@@ -113,7 +113,8 @@ struct DialogItem {
 std::optional<DialogItem> ParseDialog(Bytes data);
 std::optional<std::vector<PresParam>> ParsePresParams(Bytes block);
 
-// Pointers and icons: 32-bit pixels with a 1-bit alpha, bottom-up rows.
+// Pointers and icons: 32-bit pixels with a 1-bit alpha, bottom-up rows; a clear pixel is black,
+// or white where it inverts the screen.
 struct PointerImage {
   uint16_t cx = 0, cy = 0;
   int16_t xHotspot = 0, yHotspot = 0;

@@ -31,9 +31,14 @@ inline constexpr uint32_t kDialogHeaderSize = 8;
 inline constexpr uint32_t kDialogItemFixedSize = 36;
 inline constexpr uint16_t kDialogItemHasFrameFlags = 0x0001;
 
-// RT_POINTER: u16 cx, u16 cy, i16 x hot spot, i16 y hot spot, u32 reserved, then cx*cy pixels of
-// B, G, R, A bottom-up (A is 0 or 255).
+// RT_POINTER: u16 cx, u16 cy, i16 x hot spot, i16 y hot spot, u32 reserved, then the mask as the
+// platform lays it out: 2*cy rows of 1-bit pels (bit 7 the leftmost, rows padded to 4 bytes,
+// bottom-up), the XOR mask first and the AND mask above it; then the colour, cy rows of B, G, R
+// padded to 4 bytes, bottom-up. AND 0: the colour; AND 1, XOR 0: clear; AND 1, XOR 1: the screen
+// inverted.
 inline constexpr uint32_t kPointerHeaderSize = 12;
+inline constexpr size_t PointerMaskStride(uint32_t cx) { return (size_t{cx} + 31) / 32 * 4; }
+inline constexpr size_t PointerColorStride(uint32_t cx) { return (size_t{cx} * 24 + 31) / 32 * 4; }
 inline constexpr uint32_t kMaxImageSide = 4096;
 
 // RT_BITMAP: u16 cx, u16 cy, u16 bit count (1, 4, 8, 24), u16 colours, u32 reserved, colours x

@@ -1,5 +1,6 @@
 // The test interface: screen choice, injected input, running until idle, the virtual clock and
 // screen read-back.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -98,6 +99,30 @@ uint32_t Now() { return core::ClockMs(); }
 
 int ScreenWidth() { return backend::Screen().Framebuffer().Width(); }
 int ScreenHeight() { return backend::Screen().Framebuffer().Height(); }
+std::vector<uint32_t> ReadShownScreen() {
+  std::vector<uint32_t> out = ReadScreen();
+  bool shown = false;
+  const HPOINTER hptr = ScreenPointer(&shown);
+  POINTL at{};
+  WinQueryPointerPos(HWND_DESKTOP, &at);
+  const win::PointerImage* img = shown && hptr ? win::FindPointer(hptr) : nullptr;
+  if (!img) return out;
+  gpi::Surface& fb = backend::Screen().Framebuffer();
+  std::lock_guard g(fb.Lock());
+  const int w = fb.Width(), h = fb.Height();
+  for (LONG y = std::max<LONG>(0, at.y - img->cy); y < std::min<LONG>(h, at.y + img->cy); ++y)
+    for (LONG x = std::max<LONG>(0, at.x - img->cx); x < std::min<LONG>(w, at.x + img->cx); ++x) {
+      uint32_t rgb = 0;
+      switch (win::PointerPelAt(*img, at.x, at.y, x, y, &rgb)) {
+        case win::PointerPel::Screen: continue;
+        case win::PointerPel::Colour: break;
+        case win::PointerPel::Invert: rgb = fb.ToRGB(fb.RawPixel(int(x), int(y)) ^ fb.PixelMask()); break;
+      }
+      out[size_t(h - 1 - y) * size_t(w) + size_t(x)] = rgb;
+    }
+  return out;
+}
+
 HPOINTER ScreenPointer(bool* shown) {
   backend::ScreenDriver::PointerState st = backend::Screen().Pointer();
   if (shown) *shown = st.shown;

@@ -28,10 +28,19 @@ struct PointerImage {
   LONG cx = 32, cy = 32;
   LONG xHotspot = 0, yHotspot = 0;  // from the bottom left
   ULONG systemId = 0;  // SPTR_ value for system pointers
-  std::vector<uint32_t> argb;  // cx*cy pixels 0xAARRGGBB (A 0 or 255), bottom row first
+  // cx*cy pixels 0xAARRGGBB, bottom row first: A 255 shows the colour; A 0 is clear, or inverts
+  // the screen under it where the colour is not black (kInvertPel).
+  std::vector<uint32_t> argb;
   // The bitmaps WinQueryPointerInfo hands out, made at the first query and kept with the pointer.
   HBITMAP hbmPointer = 0, hbmColor = 0;
 };
+inline constexpr uint32_t kInvertPel = 0x00FFFFFF;
+inline bool InvertsPel(uint32_t argb) { return !(argb >> 24) && (argb & 0xFFFFFF); }
+bool HasInvertingPels(const PointerImage& img);
+// What a pointer with its hot spot at (hx, hy) does to pixel (x, y) of the desktop: leaves the
+// screen's pel, shows its colour (*rgb, 0x00RRGGBB) or inverts the screen's pel.
+enum class PointerPel { Screen, Colour, Invert };
+PointerPel PointerPelAt(const PointerImage& img, LONG hx, LONG hy, LONG x, LONG y, uint32_t* rgb);
 HPOINTER RegisterPointer(std::unique_ptr<PointerImage> image);
 const PointerImage* FindPointer(HPOINTER hptr);  // lock NOT held; valid until destroyed
 // The built-in shape of a system pointer or icon (SPTR_), with its hot spot.

@@ -118,6 +118,14 @@ void InvalidateScreen(Window* w, const gpi::Region& screen, bool includeChildren
       if (c->style & WS_VISIBLE) InvalidateScreen(c, area, includeChildren);
 }
 
+void InvalidateScreenArea(const gpi::Region& screen) {
+  {
+    Lock lk(Sys().lock);
+    InvalidateScreen(&Sys().desktop, screen, true);
+  }
+  FlushSyncPaint();
+}
+
 void ValidateScreen(Window* w, const gpi::Region& screen, bool includeChildren) {
   if (!w || w == &Sys().desktop) return;
   gpi::Region local = screen;

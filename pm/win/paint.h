@@ -15,6 +15,9 @@ gpi::Region VisibleRegion(const Window* w, bool clipChildren = true);  // what d
 // descendants (always when includeChildren, else only under a parent without WS_CLIPCHILDREN).
 void InvalidateScreen(Window* w, const gpi::Region& screen, bool includeChildren);
 void ValidateScreen(Window* w, const gpi::Region& screen, bool includeChildren);
+// The same for an area of the screen over every window in it, the desktop's part filled at once;
+// then paints what asked for synchronous painting (lock NOT held).
+void InvalidateScreenArea(const gpi::Region& screen);
 void QueuePaint(Window* w);
 void UnqueuePaint(Window* w);
 void GeometryChanged();  // visible regions must be computed again

@@ -209,4 +209,22 @@ void DrawSystemPointer(ULONG sptr, PointerImage& out) {
     for (int x = 0; x < kSize; ++x) out.argb[size_t(kSize - 1 - y) * kSize + size_t(x)] = c.px[y][x];
 }
 
+bool HasInvertingPels(const PointerImage& img) {
+  for (uint32_t v : img.argb)
+    if (InvertsPel(v)) return true;
+  return false;
+}
+
+PointerPel PointerPelAt(const PointerImage& img, LONG hx, LONG hy, LONG x, LONG y, uint32_t* rgb) {
+  const LONG px = x - (hx - img.xHotspot), py = y - (hy - img.yHotspot);
+  if (px < 0 || py < 0 || px >= img.cx || py >= img.cy || img.argb.size() < size_t(img.cx) * size_t(img.cy))
+    return PointerPel::Screen;
+  const uint32_t v = img.argb[size_t(py) * size_t(img.cx) + size_t(px)];
+  if (v >> 24) {
+    *rgb = v & 0xFFFFFF;
+    return PointerPel::Colour;
+  }
+  return InvertsPel(v) ? PointerPel::Invert : PointerPel::Screen;
+}
+
 }  // namespace pm::win

@@ -262,7 +262,7 @@ TEST_F(DisplayNlsTest, PointersLoadWithTheirHotSpotOnThePicture) {
     ASSERT_TRUE(info.xHotspot >= 0 && info.xHotspot < cx && info.yHotspot >= 0 && info.yHotspot < cy)
         << id << " hot spot " << info.xHotspot << "," << info.yHotspot;
     // The AND mask's bit at the hot spot (rows from the bottom, the AND half on top) is 0 where
-    // the pointer is drawn.
+    // the pointer is drawn; where it is 1, the XOR bit below it is 1 where the pointer inverts.
     const LONG stride = ((cx + 31) / 32) * 4;
     std::vector<BYTE> bits(size_t(stride) * size_t(cy) * 2);
     std::vector<char> infoBytes(sizeof(BITMAPINFOHEADER2) + 2 * sizeof(RGB2));
@@ -281,7 +281,9 @@ TEST_F(DisplayNlsTest, PointersLoadWithTheirHotSpotOnThePicture) {
     GpiDestroyPS(mem);
     DevCloseDC(dc);
     const size_t at = size_t(cy + info.yHotspot) * size_t(stride) + size_t(info.xHotspot / 8);
-    EXPECT_FALSE(bits[at] & (0x80 >> (info.xHotspot % 8))) << "pointer " << id << ": its hot spot is transparent";
+    const size_t xorAt = size_t(info.yHotspot) * size_t(stride) + size_t(info.xHotspot / 8);
+    const BYTE bit = BYTE(0x80 >> (info.xHotspot % 8));
+    EXPECT_TRUE(!(bits[at] & bit) || (bits[xorAt] & bit)) << "pointer " << id << ": its hot spot is transparent";
     WinDestroyPointer(p);
   }
 }

@@ -2,9 +2,12 @@
 // dialog into an untitled document, and the clipboard's standard bitmap as a new image.
 #include <cstring>
 
+#include "clipboard/clipboard.h"
+#include "clipboard/exchange_common.h"
 #include "newcap_fixture.h"
 #include "orv/module.h"
 #include "pm/pmdev.h"
+#include "tov/mask.h"
 
 namespace progtest {
 namespace {
@@ -183,6 +186,86 @@ TEST_F(NewImageCommandTest, PasteTakesTheStandardBitmapWithItsKind) {
   EXPECT_EQ(PasteImageFromClipboard(0, &image, nullptr), 0u) << "an empty clipboard gives nothing";
   EXPECT_EQ(image, nullptr);
   EXPECT_EQ(CmdPaste(g_mainClient), 0u);
+}
+
+
+// Rows (the bytes the width uses), palette and resolution of b are a's.
+void ExpectSameImage(const TovImage* a, const TovImage* b, const char* what) {
+  ASSERT_NE(b, nullptr) << what;
+  EXPECT_EQ(b->width, a->width) << what;
+  EXPECT_EQ(b->height, a->height) << what;
+  EXPECT_EQ(b->bitCount, a->bitCount) << what;
+  EXPECT_EQ(b->model, a->model) << what;
+  EXPECT_EQ(b->xResolution, a->xResolution) << what;
+  EXPECT_EQ(b->yResolution, a->yResolution) << what;
+  if (a->bitCount <= 8) {
+    EXPECT_EQ(0, std::memcmp(a->palette, b->palette, sizeof(TovColor) << a->bitCount)) << what;
+  }
+  const size_t used = (size_t(a->width) * size_t(a->bitCount) + 7) / 8;
+  for (int32_t y = 0; y < a->height; ++y)
+    EXPECT_EQ(0, std::memcmp(TovGetRowAddress(a, y), TovGetRowAddress(b, y), used)) << what << " row " << y;
+}
+
+TovImagePtr PatternImage(int bits, int32_t model, int32_t xRes, int32_t yRes, uint8_t seed, int32_t width = 7,
+                         int32_t height = 3) {
+  TovImage* raw = nullptr;
+  if (TovCreateImage(&raw, width, height, bits, xRes, yRes, model) != TOV_OK) return nullptr;
+  for (int i = 0; i < 256; ++i) raw->palette[i] = TovColor{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < raw->rowBytes; ++x) TovGetRowAddress(raw, y)[x] = uint8_t(seed + 31 * x + 97 * y);
+  return TovImagePtr(raw);
+}
+
+TEST_F(NewImageCommandTest, PasteTakesTheFlatImageAndItsMaskFirst) {
+  const TovImagePtr image = PatternImage(8, TOV_MODEL_PALETTE, 3000, 1500, 5);
+  const TovImagePtr mask = PatternImage(8, TOV_MODEL_GRAY, 1234, 4321, 200);
+  ASSERT_TRUE(image && mask);
+  for (int i = 0; i < 256; ++i) mask->palette[i] = TovColor{uint8_t(i), uint8_t(i), uint8_t(i)};
+  ASSERT_TRUE(WinOpenClipbrd(0));
+  WinEmptyClipbrd(0);
+  // A standard bitmap beside the flat form, which must not be the one read.
+  BitmapContext ctx;
+  ASSERT_EQ(ImageToBitmap(PatternImage(24, TOV_MODEL_TRUECOLOR, 100, 100, 0).get(), &ctx, NULLHANDLE), TOV_OK);
+  const HBITMAP other = ctx.hbm;
+  GpiSetBitmap(ctx.hps, NULLHANDLE);
+  ctx.hbm = NULLHANDLE;
+  FreeBitmapContext(&ctx);
+  ASSERT_TRUE(WinSetClipbrdData(0, uintptr_t(other), CF_BITMAP, CFI_HANDLE));
+  ASSERT_TRUE(orvclip::PutFlatImage(0, image.get(), ClipboardImageFormat()));
+  ASSERT_TRUE(orvclip::PutFlatImage(0, mask.get(), ClipboardMaskFormat()));
+  WinCloseClipbrd(0);
+
+  TovImage* gotImage = nullptr;
+  TovImage* gotMask = nullptr;
+  ASSERT_EQ(PasteImageFromClipboard(0, &gotImage, &gotMask), 1u);
+  const TovImagePtr ownImage(gotImage), ownMask(gotMask);
+  ExpectSameImage(image.get(), gotImage, "image");
+  ExpectSameImage(mask.get(), gotMask, "mask (with the resolution its block holds)");
+
+  KeepingDisplay display;
+  WinSendMsg(g_mainClient, WM_COMMAND, MPFROMSHORT(IDM_PASTENEW), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  ASSERT_EQ(g_kept.size(), 1u);
+  ExpectSameImage(image.get(), g_kept[0].get(), "the command's image");
+}
+
+TEST_F(NewImageCommandTest, PasteRefusesAFlatBlockShorterThanItClaims) {
+  // Large enough that half of it, rounded up to whole pages, is still short of the pixels.
+  const TovImagePtr image = PatternImage(24, TOV_MODEL_TRUECOLOR, 1000, 1000, 9, 200, 100);
+  int32_t size = 0;
+  ASSERT_EQ(TovQueryAttr(image.get(), TOV_ATTR_MEMSIZE, &size), TOV_OK);
+  std::vector<uint8_t> whole(size_t(size), 0);
+  ASSERT_EQ(TovFlattenImage(image.get(), whole.data()), TOV_OK);
+  void* block = nullptr;
+  const ULONG cut = ULONG(size) / 2;
+  ASSERT_EQ(DosAllocSharedMem(&block, nullptr, cut, PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE), NO_ERROR);
+  std::memcpy(block, whole.data(), cut);
+  ASSERT_TRUE(WinOpenClipbrd(0));
+  WinEmptyClipbrd(0);
+  ASSERT_TRUE(WinSetClipbrdData(0, reinterpret_cast<uintptr_t>(block), ClipboardImageFormat(), CFI_POINTER));
+  WinCloseClipbrd(0);
+  TovImage* got = nullptr;
+  EXPECT_EQ(PasteImageFromClipboard(0, &got, nullptr), 0u);
+  EXPECT_EQ(got, nullptr);
 }
 
 }  // namespace

@@ -346,6 +346,54 @@ TEST_F(PreviewTest, PreviewOnDemandAndCancelRestores) {
   }
 }
 
+// Each press recolours the true-colour bitmap to exactly what the library's operation makes of
+// the display copy, over the whole scale of both sliders and at its ends.
+TEST_F(PreviewTest, PreviewedBitmapIsTheLibrarysResult) {
+  struct Case {
+    bool hue;
+    std::vector<Values> values;
+    int (*adjust)(TovProgress*, TovImage*, int32_t, int32_t);
+  } cases[] = {
+      {false,
+       {{100, 0}, {-100, 0}, {0, 100}, {0, -100}, {100, 100}, {-100, -100}, {100, -100}, {-100, 100}, {1, -1},
+        {-37, 63}, {58, 99}, {-99, -58}},
+       TovAdjustBrightnessContrast},
+      {true, {{180, 0}, {-180, 100}, {2, -100}, {-64, 37}}, TovAdjustHueSaturation},
+  };
+  const LONG w = 151, h = 120;  // odd width: padded rows
+  OpenFitted(MakeImage(24, TOV_MODEL_TRUECOLOR, w, h));
+  const ViewState& v = ViewRecord();
+  ASSERT_EQ(v.display->bitCount, 24);
+  const auto bitmapBits = [&] {
+    ViewBitmapInfo info = v.bitmapInfo;
+    std::vector<BYTE> bits(size_t(v.display->rowBytes) * size_t(h));
+    EXPECT_EQ(GpiQueryBitmapBits(v.hpsMemory, 0, h, bits.data(), reinterpret_cast<PBITMAPINFO2>(&info)), h);
+    return bits;
+  };
+  for (const Case& c : cases) {
+    const coladj::Kind& kind = c.hue ? kHue : kBrightness;
+    RunDialog(c.hue, {[&](HWND d) {
+                for (Values values : c.values) {
+                  SCOPED_TRACE(testing::Message() << values.first << ", " << values.second);
+                  Slide(d, kind.sliders[0], coladj::PositionOf(kind, 0, values.first));
+                  Slide(d, kind.sliders[1], coladj::PositionOf(kind, 1, values.second));
+                  WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDC_ADJ_PREVIEW), nullptr);
+                  ImagePtr expect = Copy(v.display);
+                  ASSERT_EQ(c.adjust(nullptr, expect.get(), values.first, values.second), TOV_OK);
+                  const std::vector<BYTE> bits = bitmapBits();
+                  for (LONG y = 0; y < h; ++y)
+                    ASSERT_EQ(std::memcmp(bits.data() + size_t(y) * size_t(v.display->rowBytes),
+                                          TovGetRowAddress(expect.get(), y), size_t(w) * 3), 0) << "row " << y;
+                }
+              },
+              [&](HWND d) { WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr); }});
+    const std::vector<BYTE> restored = bitmapBits();
+    for (LONG y = 0; y < h; ++y)
+      EXPECT_EQ(std::memcmp(restored.data() + size_t(y) * size_t(v.display->rowBytes),
+                            TovGetRowAddress(v.display, y), size_t(w) * 3), 0) << "row " << y;
+  }
+}
+
 // Commands 440 and 450: the dialog, driven by the keyboard, confirms its values and the document
 // runs the operation with them; the result is the library's, and undo gives the original back.
 TEST_F(PreviewTest, OkRunsTheOperationWithTheConfirmedValues) {

@@ -440,4 +440,36 @@ TEST_F(PaletteScreen, MostUsedColoursOfAFullPaletteAreExact) {
   WinSendMsg(view, XMM_SETIMAGE, nullptr, nullptr);
 }
 
+// A true-colour image far taller than its document: its bitmap is written by bands as they come
+// into sight, so what is shown, before and after a change made in place, is the image.
+TEST_F(TrueColourScreen, RowsComingIntoSightShowTheImageBeforeAndAfterAChange) {
+  constexpr LONG w = 24, h = 1000, docH = 300;
+  ImagePtr image = MakeImage(24, w, h);
+  auto paint = [&](uint32_t seed) {
+    for (LONG y = 0; y < h; ++y)
+      for (LONG x = 0; x < w; ++x) {
+        const uint32_t c = (uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u) + seed;
+        TovSetPixel(image.get(), x, y, 0, TovColor{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+      }
+  };
+  paint(0);
+  Show(image.get());
+  Size(w, h);
+  ASSERT_EQ(State().zoomNumY, 1);
+  // The view's bottom at y in the document shows its rows -y .. docH - y - 1.
+  auto check = [&](LONG y) {
+    SCOPED_TRACE(::testing::Message() << "view at " << y);
+    WinSetWindowPos(view, 0, 0, y, 0, 0, SWP_MOVE);
+    pm::test::RunUntilIdle();
+    const std::vector<uint32_t> want = Expected(image.get(), false);
+    for (LONG row = std::max<LONG>(0, -y); row < std::min(h, docH - y); ++row)
+      for (LONG x = 0; x < w; x += 5) ASSERT_EQ(At(x, row), want[size_t(row * w + x)]) << x << "," << row;
+  };
+  for (LONG y : {0L, -650L, -700L}) check(y);
+  paint(0x123456);
+  WinSendMsg(view, XMM_UPDATE, nullptr, nullptr);
+  for (LONG y : {-700L, -350L, 0L}) check(y);
+  WinSendMsg(view, XMM_SETIMAGE, nullptr, nullptr);
+}
+
 }  // namespace

@@ -224,6 +224,25 @@ TEST_F(RunningOperationTest, ProgressPercentOfDoneAndTotal) {
   }
 }
 
+TEST(ProgressPace, ANewPercentageShowsAtOnceThenAtMostEveryInterval) {
+  struct {
+    ShownProgress shown;
+    USHORT percent;
+    ULONG now;
+    bool due;
+  } const cases[] = {
+      {{}, 0, 5, true},                                          // nothing shown yet
+      {{true, 10, 1000}, 11, 1000 + kProgressIntervalMs - 1, false},
+      {{true, 10, 1000}, 11, 1000 + kProgressIntervalMs, true},
+      {{true, 10, 1000}, 10, 9000, false},                       // the bar has it already
+      {{true, 10, 0xFFFFFFF0u}, 12, kProgressIntervalMs, true},  // across the clock's wrap
+      {{true, 10, 0xFFFFFFF0u}, 12, 0x10, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ProgressDue(c.percent, c.shown, c.now), c.due) << c.shown.percent << " at " << c.shown.at << " -> "
+                                                             << c.percent << " at " << c.now;
+}
+
 TEST_F(RunningOperationTest, FailuresShowTheirBoxAndLeaveTheDocumentAlone) {
   struct {
     int status;

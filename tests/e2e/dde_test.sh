@@ -18,11 +18,15 @@ export XDG_RUNTIME_DIR="$out/run"
 log="$out/first.log"
 . "$(dirname "$0")/e2e_lib.sh"
 command -v convert >/dev/null 2>&1 || { echo "SKIP: convert is not installed"; exit 77; }
+# The second start and orvdde run on the same kind of screen as the first instance, as a person's
+# would: each opens it and ends right after the hand-off.
 if [ "$mode" = "--x" ]; then
   need_x
   export PM_SCREEN=sdl:1024x768
+  client_screen=sdl:320x200
 else
   export PM_SCREEN=headless:1024x768x24
+  client_screen=headless:320x200x24
 fi
 
 convert -size 120x90 xc:'#FF0000' "$out/a.bmp" || fail "no a.bmp"
@@ -30,7 +34,7 @@ convert -size 120x90 xc:'#0000FF' -fill '#FFFF00' -draw 'rectangle 0,0 9,9' -fil
 cd "$out" || fail "no $out"
 
 # orvdde's exit code for an execute string (0 positive, 1 negative, 2 no server, 124 stuck).
-dde() { PM_SCREEN=headless:320x200x24 timeout 30 "$orvdde" --wait 20 "$1" >>"$out/orvdde.log" 2>&1; echo $?; }
+dde() { PM_SCREEN=$client_screen timeout 30 "$orvdde" --wait 20 "$1" >>"$out/orvdde.log" 2>&1; echo $?; }
 # Waits (up to 20 s) until the execute string is answered with $2.
 answered() {
   i=0
@@ -45,10 +49,7 @@ answered() {
 pid=$!
 answered "ImgActivate()" 1  # the server runs: no document has no name
 
-# The second start and orvdde make no window: on the sdl screen a process that ends right after starting it
-# meets a fault of the screen driver's shutdown (its display thread still drawing), so it runs on
-# the headless screen; the hand-off goes through the session all the same.
-PM_SCREEN=headless:640x480x24 "$orvos" a.bmp b.gif >"$out/second.log" 2>&1 &
+PM_SCREEN=$client_screen "$orvos" a.bmp b.gif >"$out/second.log" 2>&1 &
 second=$!
 i=0
 while kill -0 $second 2>/dev/null; do
@@ -88,7 +89,7 @@ sleep 0.5
 [ "$(dde "ImgClose(0):ImgClose(0)")" = 0 ] || fail "ImgClose was refused"
 [ "$(dde "ImgActivate('$out/a.bmp')")" = 1 ] || fail "a.bmp is still open"
 [ "$(dde "ImgBogus()")" = 1 ] || fail "an unknown command was accepted"
-[ "$(PM_SCREEN=headless:320x200x24 "$orvdde" --app Nobody "ImgClose(0)" >/dev/null 2>&1; echo $?)" = 2 ] || fail "another application answered"
+[ "$(PM_SCREEN=$client_screen "$orvdde" --app Nobody "ImgClose(0)" >/dev/null 2>&1; echo $?)" = 2 ] || fail "another application answered"
 
 kill "$pid"
 wait "$pid" 2>/dev/null

@@ -37,10 +37,13 @@ USHORT IdByName(const std::string& name) {
   static constexpr Row kRows[] = {
       {"ID_MAINFRAME", ID_MAINFRAME}, {"ID_DOCUMENT", ID_DOCUMENT},   {"IDM_FILE", IDM_FILE},
       {"IDM_OPEN", IDM_OPEN},         {"IDM_SAVEAS", IDM_SAVEAS},     {"IDM_CLOSE", IDM_CLOSE},
-      {"IDM_EXIT", IDM_EXIT},         {"SC_SYSMENU", SC_SYSMENU},     {"SC_CLOSE", SC_CLOSE},
-      {"IDM_DOC_FILE", IDM_DOC_FILE}, {"IDM_DOC_VIEW", IDM_DOC_VIEW},
+      {"IDM_EXIT", IDM_EXIT},         {"SC_SYSMENU", SC_SYSMENU},     {"IDM_DOC_VIEW", IDM_DOC_VIEW},
       {"IDM_DOC_IMAGE", IDM_DOC_IMAGE}, {"IDM_ZOOM_25", IDM_ZOOM_25}, {"IDM_ZOOM_100", IDM_ZOOM_100},
-      {"IDM_ZOOM_400", IDM_ZOOM_400}, {"IDM_MIRROR", IDM_MIRROR},
+      {"IDM_ZOOM_400", IDM_ZOOM_400}, {"IDM_MIRROR", IDM_MIRROR},     {"IDM_DOC_FILE", IDM_DOC_FILE},
+      {"SC_CLOSE", SC_CLOSE},         {"IDM_DOC_EDIT", IDM_DOC_EDIT}, {"IDM_UNDO", IDM_UNDO},
+      {"IDM_RESIZE", IDM_RESIZE},     {"IDM_DOC_ROTATE", IDM_DOC_ROTATE}, {"IDM_ROTATE", IDM_ROTATE},
+      {"IDM_DOC_FILTERS", IDM_DOC_FILTERS}, {"IDM_FILTER_MOSAIC", IDM_FILTER_MOSAIC},
+      {"IDM_BRIGHTNESS", IDM_BRIGHTNESS},
   };
   for (const Row& r : kRows)
     if (name == r.name) return r.id;

@@ -195,11 +195,14 @@ bool FindSystemMenuIcon(const Picture& shot, const ViewFound& view, uint32_t tit
   int bottom = view.top - 1;
   while (bottom >= 0 && shot.at(column, bottom) != titleColour) --bottom;
   if (bottom < 0) return false;
-  int top = bottom;
-  while (top > 0 && inBar(column, top - 1)) --top;
   // Left along the bar, over the title text, to its end at the icon.
   int left = column;
   while (left > 0 && inBar(left - 1, bottom)) --left;
+  while (shot.at(left, bottom) != titleColour) ++left;  // a light edge of the bar
+  // The bar's height where no text is (a client may be of the text's colour).
+  int top = bottom;
+  while (top > 0 && shot.at(left, top - 1) == titleColour) --top;
+  while (bottom + 1 < shot.height && shot.at(left, bottom + 1) == titleColour) ++bottom;
   const int side = bottom - top + 1;
   if (left < side) return false;
   *x = left - (side + 1) / 2;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "document_windows.h"
 #include "orv/app_state.h"
 #include "orv/ids.h"
 #include "orv/messages.h"
@@ -23,17 +24,6 @@
 #include "tov/image.h"
 
 namespace {
-
-std::vector<HWND> Documents() {
-  std::vector<HWND> docs;
-  for (HWND f = WinQueryWindow(g_mainClient, QW_TOP); f; f = WinQueryWindow(f, QW_NEXT)) {
-    const HWND client = WinWindowFromID(f, FID_CLIENT);
-    char cls[64] = "";
-    if (client && WinQueryClassName(client, sizeof cls, cls) && std::strcmp(cls, ORV_DOCUMENT_CLASS) == 0)
-      docs.push_back(client);
-  }
-  return docs;
-}
 
 // Runs the program's messages until none is left (running until idle waits out the program's
 // repeating timers).
@@ -53,7 +43,7 @@ void Settle(HAB hab) {
 // Runs the program's messages until there are n documents; false after 30 s.
 bool WaitForDocuments(HAB hab, size_t n) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Documents().size() < n) {
+  while (driver::Documents().size() < n) {
     if (std::chrono::steady_clock::now() > end) return false;
     QMSG m;
     if (WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE)) {
@@ -119,7 +109,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (copy) {
     if (!WaitForDocuments(hab, 1)) return 1;
-    const HWND doc = Documents().front();
+    const HWND doc = driver::Documents().front();
     Print("copied", ImageOf(doc));
     WinSendMsg(doc, WM_COMMAND, MPFROMSHORT(IDM_COPY), MPFROM2SHORT(CMDSRC_MENU, 0));
     // Ctrl+Shift+G typed on the document, as a person would.
@@ -132,7 +122,7 @@ int main(int argc, char** argv) {
     Settle(hab);
     PrintGreenOf(ImageOf(doc));
     if (WaitForDocuments(hab, 2)) {
-      for (HWND d : Documents())
+      for (HWND d : driver::Documents())
         if (d != doc) Print("green", ImageOf(d));
     } else {
       std::printf("no green document\n");
@@ -144,7 +134,7 @@ int main(int argc, char** argv) {
     TovCreateImage(&blank, 1, 1, 24, 3780, 3780, TOV_MODEL_TRUECOLOR);
     WinSendMsg(g_mainClient, XMM_OPENIMAGE, MPFROMP(blank), nullptr);
     if (!WaitForDocuments(hab, 1)) return 1;
-    const HWND doc = Documents().front();
+    const HWND doc = driver::Documents().front();
     WinSendMsg(doc, WM_COMMAND, MPFROMSHORT(IDM_PASTE), MPFROM2SHORT(CMDSRC_MENU, 0));
     Settle(hab);
     Print("pasted", ImageOf(doc));

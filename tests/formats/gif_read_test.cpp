@@ -58,16 +58,17 @@ TEST(GifRead, ToolFilesLoadAsGiftopnmDecodesThem) {
   struct Case {
     const char* command;  // {in} is a P6 file, {out} the GIF
     int width, height, colours;
-    int bits;  // the depth the file's table gives, 0 when the tool chooses
+    int bits;  // the image's depth, 0 when the tool chooses the file's
   };
+  // Two colours other than black and white make a 4-bit image.
   const Case cases[] = {
-      {"ppmtogif {in} > {out}", 61, 37, 2, 1},
+      {"ppmtogif {in} > {out}", 61, 37, 2, 4},
       {"ppmtogif {in} > {out}", 61, 37, 16, 4},
       {"ppmtogif {in} > {out}", 300, 200, 256, 8},
       {"ppmtogif -interlace {in} > {out}", 61, 37, 16, 4},
       {"ppmtogif -interlace {in} > {out}", 300, 203, 256, 8},
       {"pamtogif -nolzw {in} > {out}", 300, 200, 256, 8},
-      {"pamtogif -nolzw {in} > {out}", 45, 33, 2, 1},
+      {"pamtogif -nolzw {in} > {out}", 45, 33, 2, 4},
       {"/usr/bin/convert {in} GIF87:{out}", 61, 37, 16, 0},
       {"/usr/bin/convert {in} GIF87:{out}", 300, 200, 256, 0},
       {"/usr/bin/convert {in} -comment hello -interlace GIF GIF:{out}", 300, 200, 256, 0},
@@ -249,6 +250,44 @@ TEST(GifRead, ColourTablesDecideDepthAndPalette) {
   }
 }
 
+// A 1-bit image is shown in black and white, so only a table of black then white stays 1 bit.
+TEST(GifRead, TwoColourTablesStayOneBitOnlyForBlackThenWhite) {
+  struct Case {
+    const char* name;
+    std::vector<gf::Rgb3> table;
+    int bits;
+    int32_t model;
+  };
+  const Case cases[] = {
+      {"black, white", {{{0, 0, 0}}, {{255, 255, 255}}}, 1, TOV_MODEL_BW},
+      {"white, black", {{{255, 255, 255}}, {{0, 0, 0}}}, 4, TOV_MODEL_PALETTE},
+      {"a colour and black", {{{0x33, 0x66, 0xCC}}, {{0, 0, 0}}}, 4, TOV_MODEL_PALETTE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gf::GifFile g;
+    g.width = 11;
+    g.height = 5;
+    g.global = c.table;
+    g.lzw.minCodeSize = 2;
+    g.pixels = gf::Picture(11, 5, 2);
+    Loaded l = Load(gf::Build(g));
+    ASSERT_EQ(l.rc, 0);
+    EXPECT_EQ(l.image->bitCount, c.bits);
+    EXPECT_EQ(l.image->model, c.model);
+    EXPECT_EQ(ImageToRgb(l.image.get()), gf::ExpectedRgb(11, 5, g.pixels, g.global));
+  }
+  // The file ImageMagick writes for one colour with black made transparent.
+  TempDir dir;
+  ASSERT_TRUE(fmt_test::Run("/usr/bin/convert -size 8x8 xc:'#3366cc' -transparent black " + (dir / "one.gif").string() +
+                            " 2>/dev/null"));
+  TovImage* raw = nullptr;
+  ASSERT_EQ(Gif().LoadFile(dir / "one.gif", &raw), 0);
+  ImagePtr image(raw);
+  EXPECT_EQ(raw->bitCount, 4);
+  EXPECT_EQ(ImageToRgb(raw), gf::ExpectedRgb(8, 8, std::vector<uint8_t>(64, 0), {{{0x33, 0x66, 0xCC}}}));
+}
+
 TEST(GifRead, OnlyTheFirstImageIsRead) {
   gf::GifFile first;
   first.width = 12;
@@ -307,7 +346,7 @@ TEST(GifRead, PixelsBeyondTheDepthDoNotSpillIntoNeighbours) {
   EXPECT_EQ(TovGetRowAddress(l.image.get(), 0)[1], 0x30);
 
   gf::GifFile one = four;
-  one.global = gf::Table(2);
+  one.global = {{{0, 0, 0}}, {{255, 255, 255}}};
   one.pixels = {3, 0, 2, 1, 0xFF, 0, 0, 0};
   one.width = 8;
   Loaded b = Load(gf::Build(one));

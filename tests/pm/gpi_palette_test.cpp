@@ -1,6 +1,8 @@
 // The palette manager on the 8-bit screen: capabilities, realisation and its count of changed
 // entries, WM_REALIZEPALETTE, drawing through a realised palette, and animation recolouring
 // the screen without a repaint.
+#include <algorithm>
+
 #include "gpi_testutil.h"
 
 using namespace gpitest;
@@ -167,3 +169,90 @@ TEST_F(PaletteTest, AnimatingAnEntryWithoutASlotLeavesOthersAlone) {
 }
 
 }  // namespace
+
+// Windows that paint themselves in one RGB colour, and how often they painted.
+struct Filler {
+  HWND hwnd;
+  uint32_t rgb;
+  int paints;
+};
+std::vector<Filler> fillers;
+
+MRESULT EXPENTRY Filling(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_PAINT) return WinDefWindowProc(h, msg, mp1, mp2);
+  RECTL r{};
+  HPS ps = WinBeginPaint(h, 0, &r);
+  GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+  for (Filler& f : fillers)
+    if (f.hwnd == h) {
+      WinFillRect(ps, &r, LONG(f.rgb));
+      ++f.paints;
+    }
+  WinEndPaint(ps);
+  return 0;
+}
+
+uint32_t Nearest(uint32_t rgb, const std::vector<uint32_t>& colours) {
+  auto dist = [&](uint32_t c) {
+    auto d = [&](int shift) { long v = long((c >> shift) & 255) - long((rgb >> shift) & 255); return v * v; };
+    return d(16) + d(8) + d(0);
+  };
+  return *std::min_element(colours.begin(), colours.end(), [&](uint32_t a, uint32_t b) { return dist(a) < dist(b); });
+}
+
+// A full palette realised in the foreground takes every slot but the system colours' (which
+// keep their colours for everyone); whatever showed a slot that changed is painted again in
+// the nearest colour the screen has now, and what showed a system colour is left alone.
+TEST_F(PaletteTest, AFullPaletteRepaintsOnlyWhatShowedTheSlotsItTook) {
+  WinRegisterClass(hab, "PalFill", Filling, 0, 0);
+  const uint32_t cube = 0x33CC99, grey = 0xCCCCCC;  // a colour of the cube, a system colour
+  fillers.clear();
+  HWND coloured = WinCreateWindow(HWND_DESKTOP, "PalFill", "", WS_VISIBLE, 10, 40, 30, 20, 0, HWND_TOP, 3, nullptr, nullptr);
+  HWND plain = WinCreateWindow(HWND_DESKTOP, "PalFill", "", WS_VISIBLE, 60, 40, 30, 20, 0, HWND_TOP, 4, nullptr, nullptr);
+  fillers = {{coloured, cube, 0}, {plain, grey, 0}};
+  // A first palette puts the cube colour in a free slot, whatever earlier realisations left.
+  ULONG one[] = {cube};
+  HPAL small = GpiCreatePalette(hab, LCOL_PURECOLOR, LCOLF_CONSECRGB, 1, one);
+  GpiSelectPalette(hps, small);
+  ULONG changed = 0;
+  WinRealizePalette(hwnd, hps, &changed);
+  WinInvalidateRect(coloured, nullptr, FALSE);
+  WinInvalidateRect(plain, nullptr, FALSE);
+  WinSetFocus(HWND_DESKTOP, hwnd);
+  pm::test::RunUntilIdle();
+  ASSERT_EQ(pm::test::ReadPixel(20, 50), cube);
+  ASSERT_EQ(pm::test::ReadPixel(70, 50), grey);
+  // None of the palette's colours is a system colour (their blue never is 0x55), so the first
+  // 240 entries get the free slots and the last 16 the nearest colours.
+  std::vector<ULONG> big(256);
+  for (ULONG i = 0; i < 256; ++i) big[i] = i << 16 | (255 - i) << 8 | 0x55;
+  HPAL full = GpiCreatePalette(hab, LCOL_PURECOLOR, LCOLF_CONSECRGB, 256, big.data());
+  GpiSelectPalette(hps, full);
+  GpiDeletePalette(small);
+  for (Filler& f : fillers) f.paints = 0;
+  EXPECT_EQ(WinRealizePalette(hwnd, hps, &changed), 240);
+  pm::test::RunUntilIdle();
+  // What the screen can show now: those 240 and the sixteen system colours.
+  std::vector<uint32_t> shown(big.begin(), big.begin() + 240);
+  shown.insert(shown.end(), {0xFFFFFF, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0x000000, 0x808080,
+                             0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xCCCCCC});
+  const uint32_t desktop = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0));
+  EXPECT_EQ(pm::test::ReadPixel(20, 50), Nearest(cube, shown));
+  EXPECT_EQ(pm::test::ReadPixel(5, 5), Nearest(desktop, shown));
+  EXPECT_EQ(pm::test::ReadPixel(115, 75), Nearest(desktop, shown));
+  EXPECT_EQ(pm::test::ReadPixel(70, 50), grey);
+  EXPECT_EQ(fillers[1].paints, 0);
+  // The palette's own colours draw exactly where they have slots, the rest as the nearest.
+  GpiSetColor(hps, 200);
+  POINTL p{0, 0};
+  GpiSetPel(hps, &p);
+  EXPECT_EQ(pm::test::ReadPixel(10, 10), big[200]);
+  GpiSetColor(hps, 250);
+  GpiSetPel(hps, &p);
+  EXPECT_EQ(pm::test::ReadPixel(10, 10), Nearest(big[250], shown));
+  GpiSelectPalette(hps, 0);
+  GpiDeletePalette(full);
+  fillers.clear();
+  WinDestroyWindow(plain);
+  WinDestroyWindow(coloured);
+}

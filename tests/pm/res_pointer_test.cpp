@@ -14,6 +14,7 @@ namespace {
 
 constexpr ULONG kQuadrant = 5;  // 16 x 16: lower left red, the rest blue, the right column clear
 constexpr ULONG kGreenYellow = 6;  // bitmap 8 x 4: left half green, right half yellow
+constexpr ULONG kInvert = 7;  // 8 x 8: top left inverts, top right black, bottom left clear, bottom right white
 constexpr ULONG kPictureMenu = 20, kPictureDialog = 30;
 
 class PointerTest : public FrameTest {};
@@ -103,6 +104,63 @@ TEST_F(PointerTest, SystemPointersHaveShapesAndHotSpotsOfTheirOwn) {
   auto px = m.Read();
   EXPECT_NE(m.At(px, 8, 8), 0xFF0000u);
   EXPECT_EQ(m.At(px, 24, 24), 0xFF0000u);
+}
+
+// The quarters of kInvert, from its bottom left, and what each makes of a pel of colour bg.
+struct Quarter {
+  LONG x, y;
+  uint32_t (*over)(uint32_t bg);
+};
+constexpr Quarter kQuarters[] = {{1, 6, [](uint32_t bg) { return bg ^ 0xFFFFFFu; }},
+                                 {6, 6, [](uint32_t) { return 0x000000u; }},
+                                 {1, 1, [](uint32_t bg) { return bg; }},
+                                 {6, 1, [](uint32_t) { return 0xFFFFFFu; }}};
+
+TEST_F(PointerTest, InvertingPelsInvertWhatLiesUnderThem) {
+  HPOINTER p = WinLoadPointer(HWND_DESKTOP, 0, kInvert);
+  ASSERT_NE(p, 0u);
+  for (LONG clr : {CLR_RED, CLR_WHITE, CLR_BLACK}) {
+    MemPS m(hab, 12, 12, 24);
+    m.Clear(clr);
+    const uint32_t bg = m.At(m.Read(), 0, 0);
+    ASSERT_TRUE(WinDrawPointer(m.hps, 2, 2, p, DP_NORMAL));
+    auto px = m.Read();
+    for (const Quarter& q : kQuarters) EXPECT_EQ(m.At(px, 2 + q.x, 2 + q.y), q.over(bg)) << clr << " " << q.x << "," << q.y;
+  }
+
+  // The info bitmaps: the XOR half has the inverting pels, the AND half every clear one.
+  POINTERINFO pi{};
+  ASSERT_TRUE(WinQueryPointerInfo(p, &pi));
+  EXPECT_EQ(pi.yHotspot, 7);
+  MemPS mask(hab, 8, 16, 24);
+  mask.Clear(CLR_GREEN);
+  POINTL at{0, 0};
+  ASSERT_TRUE(WinDrawBitmap(mask.hps, pi.hbmPointer, nullptr, &at, CLR_WHITE, CLR_BLACK, DBM_NORMAL));
+  auto bits = mask.Read();
+  const struct {
+    LONG x, y;
+    uint32_t rgb;
+  } maskPels[] = {{1, 6, 0xFFFFFF}, {6, 6, 0}, {1, 1, 0}, {6, 1, 0},           // XOR
+                  {1, 14, 0xFFFFFF}, {6, 14, 0}, {1, 9, 0xFFFFFF}, {6, 9, 0}};  // AND
+  for (const auto& e : maskPels) EXPECT_EQ(mask.At(bits, e.x, e.y), e.rgb) << e.x << "," << e.y;
+
+  // On the screen, at the pointer's place, as a person sees it.
+  ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, p));
+  pm::test::MouseMove(100, 100);  // the hot spot: the pointer's top left pel
+  const LONG w = pm::test::ScreenWidth(), h = pm::test::ScreenHeight();
+  auto screen = pm::test::ReadScreen(), shown = pm::test::ReadShownScreen();
+  const auto at2 = [&](const std::vector<uint32_t>& v, LONG x, LONG y) { return v[size_t(h - 1 - y) * size_t(w) + size_t(x)]; };
+  for (const Quarter& q : kQuarters) {
+    const LONG x = 100 + q.x, y = 93 + q.y;
+    EXPECT_EQ(at2(shown, x, y), q.over(at2(screen, x, y))) << q.x << "," << q.y;
+  }
+  EXPECT_EQ(at2(shown, 99, 99), at2(screen, 99, 99));
+  EXPECT_EQ(at2(shown, 108, 99), at2(screen, 108, 99));
+  WinShowPointer(HWND_DESKTOP, FALSE);
+  EXPECT_EQ(pm::test::ReadShownScreen(), pm::test::ReadScreen());
+  WinShowPointer(HWND_DESKTOP, TRUE);
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+  EXPECT_TRUE(WinDestroyPointer(p));
 }
 
 TEST_F(PointerTest, ShowPointerCountsAndTellsTheScreen) {

@@ -141,6 +141,7 @@ END
 BITMAP 61 "one.bmp"
 BITMAP 62 mono.bmp
 POINTER 60 "ptr.bmp"
+POINTER 63 "invert.bmp"
 ICON 7 ptr.bmp
 RCDATA 9 BEGIN 1, -2, 3L, "ab" END
 HELPTABLE 1
@@ -166,6 +167,8 @@ class ResourceScript : public ::testing::Test {
     dir_.Write("one.bmp", BmpFile(24));
     dir_.Write("mono.bmp", BmpFile(1));
     dir_.Write("ptr.bmp", BmpFile(24, 1, 0));
+    const auto invert = pmtest::ReadBytes("tests/pm/images/invert.bmp");
+    dir_.Write("invert.bmp", std::string(invert.begin(), invert.end()));
     dir_.Write("raw.bin", std::string("\x01\x00\x02", 3));
     const Compiled c = Compile(dir_, kScript);
     ASSERT_EQ(c.status, 0) << c.output;
@@ -333,6 +336,28 @@ TEST_F(ResourceScript, BitmapsPointersAndRawData) {
   EXPECT_EQ(ptr->bgra.size(), 16u);
   EXPECT_EQ(ptr->bgra[3], 255);  // opaque: a 24-bit file has no alpha
   EXPECT_TRUE(pm::res::ParsePointer(Res(RT_POINTER, 7)));
+  // 8 x 8, top left quarter inverting, top right black, bottom left clear, bottom right white: the
+  // XOR mask, the AND mask above it, then the colour, in the platform's layout.
+  const auto inv = Res(RT_POINTER, 63);
+  ASSERT_EQ(inv.size(), 12u + 16 * 4 + 8 * 24);
+  EXPECT_EQ(inv[6], 7);  // hot spot y, from the bottom
+  for (size_t row = 0; row < 16; ++row) {
+    const uint8_t want = row < 4 ? 0x00 : 0xF0;  // XOR: only the inverting quarter; AND: the left half
+    EXPECT_EQ(inv[12 + row * 4], want) << "mask row " << row;
+  }
+  const size_t colour = 12 + 16 * 4;
+  EXPECT_EQ(inv[colour + 5 * 3], 0xFF);           // bottom row, x 5: white
+  EXPECT_EQ(inv[colour + 7 * 24 + 5 * 3], 0x00);  // top row, x 5: black
+  auto parsed = pm::res::ParsePointer(inv);
+  ASSERT_TRUE(parsed);
+  const auto pel = [&](int x, int y) {
+    const uint8_t* q = &parsed->bgra[size_t(y * 8 + x) * 4];
+    return uint32_t(q[3]) << 24 | uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+  };
+  EXPECT_EQ(pel(1, 6), 0x00FFFFFFu);  // inverts
+  EXPECT_EQ(pel(6, 6), 0xFF000000u);
+  EXPECT_EQ(pel(1, 1), 0x00000000u);  // clear
+  EXPECT_EQ(pel(6, 1), 0xFFFFFFFFu);
   EXPECT_EQ(Res(RT_RCDATA, 9), (std::vector<uint8_t>{1, 0, 0xFE, 0xFF, 3, 0, 0, 0, 'a', 'b'}));
   EXPECT_EQ(Res(300, 1), (std::vector<uint8_t>{1, 0, 2}));
 }
@@ -505,8 +530,13 @@ TEST(ResourceParsers, RefuseStructurallyWrongData) {
   // Accelerator count larger than the entries.
   const uint8_t accel[] = {2, 0, 0, 0, 1, 0, 'a', 0, 1, 0};
   EXPECT_FALSE(pm::res::ParseAccelTable(accel));
-  // A pointer whose pixels do not match its size.
-  const uint8_t ptr[] = {2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4};
+  // A pointer whose masks and colour do not match its size (2 x 2 needs 16 + 16 bytes).
+  std::vector<uint8_t> ptr = {2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ptr.resize(12 + 31);
+  EXPECT_FALSE(pm::res::ParsePointer(ptr));
+  ptr.resize(12 + 32);
+  EXPECT_TRUE(pm::res::ParsePointer(ptr));
+  ptr.resize(12 + 33);
   EXPECT_FALSE(pm::res::ParsePointer(ptr));
   // A string bundle slot running past the end.
   const uint8_t bundle[] = {0x52, 3, 200, 0, 'x'};

@@ -7,9 +7,10 @@ button face, so the picture sits on the button. Each icon is written as NAME_s.b
 size and NAME_l.bmp scaled by 3/2 (nearest pixel), for the two button sizes of the tool bar.
 
 A line "picture NAME" starts one written once at its drawn size, as NAME.bmp. A line
-"pointer NAME X Y" starts a pointer: '-' is transparent, and NAME.bmp is a 32-bit file whose
-alpha is the mask and whose header's two reserved words hold the hot spot X, Y (counted from the
-top left as drawn; stored from the bottom left).
+"pointer NAME X Y" starts a pointer: '-' is transparent and '~' inverts the screen under it, and
+NAME.bmp is a 32-bit file whose alpha is the mask (an inverting pixel is clear and white, as the
+resource compiler reads it) and whose header's two reserved words hold the hot spot X, Y (counted
+from the top left as drawn; stored from the bottom left).
 
   pixelart.py ART_FILE OUT_DIR
 """
@@ -25,7 +26,7 @@ PALETTE = [  # letter, (r, g, b)
     ('n', (0x60, 0x40, 0x20)),
 ]
 INDEX = {letter: i for i, (letter, _) in enumerate(PALETTE)}
-CLEAR = 16  # '-', in pointers only
+CLEAR, INVERT = 16, 17  # '-' and '~', in pointers only
 
 
 def read_icons(path):
@@ -44,7 +45,7 @@ def read_icons(path):
         if name is None:
             sys.exit(f'{path}:{n}: a row before the first icon')
         kind, _, rows = icons[name]
-        letters = dict(INDEX, **({'-': CLEAR} if kind == 'pointer' else {}))
+        letters = dict(INDEX, **({'-': CLEAR, '~': INVERT} if kind == 'pointer' else {}))
         bad = [c for c in line if c not in letters]
         if bad:
             sys.exit(f'{path}:{n}: unknown colour letter {bad[0]!r}')
@@ -85,6 +86,8 @@ def write_pointer(path, rows, hot):
         for i in row:
             if i == CLEAR:
                 pixels += bytes(4)
+            elif i == INVERT:
+                pixels += bytes((255, 255, 255, 0))
             else:
                 r, g, b = PALETTE[i][1]
                 pixels += bytes((b, g, r, 255))

@@ -1,6 +1,7 @@
 // Bitmap files (.bmp: core, info and extended headers; 1, 4, 8, 16, 24 and 32 bits; no RLE) as
 // bitmap and pointer resources. A pointer's hot spot comes from the two header words that a
-// pointer file of the platform uses for it; its mask from a 32-bit file's alpha channel.
+// pointer file of the platform uses for it; its mask from a 32-bit file's alpha channel, where a
+// clear pixel that is white inverts the screen.
 #include "images.h"
 
 #include <cstring>
@@ -184,8 +185,21 @@ std::vector<uint8_t> PointerResource(const std::string& path) {
   out.U16(static_cast<uint16_t>(img.xHot));
   out.U16(static_cast<uint16_t>(img.yHot));
   out.U32(0);
-  for (size_t i = 3; i < img.bgra.size(); i += 4) img.bgra[i] = img.bgra[i] >= 128 ? 255 : 0;
-  out.Append(img.bgra);
+  const size_t maskStride = fmt::PointerMaskStride(img.cx), colorStride = fmt::PointerColorStride(img.cx);
+  std::vector<uint8_t> mask(maskStride * img.cy * 2, 0), color(colorStride * img.cy, 0);
+  for (uint32_t y = 0; y < img.cy; ++y)
+    for (uint32_t x = 0; x < img.cx; ++x) {
+      const uint8_t* px = &img.bgra[(size_t{y} * img.cx + x) * 4];
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+      if (px[3] >= 128) {
+        std::memcpy(&color[y * colorStride + x * 3], px, 3);
+        continue;
+      }
+      mask[(img.cy + y) * maskStride + x / 8] |= bit;                                  // AND
+      if (px[0] == 255 && px[1] == 255 && px[2] == 255) mask[y * maskStride + x / 8] |= bit;  // XOR
+    }
+  out.Append(mask);
+  out.Append(color);
   return std::move(out.Data());
 }
 

@@ -15,12 +15,10 @@ ULONG CmdCapture(HWND mainClient);
 TovImage* MakeNewImage(LONG width, LONG height, LONG type, LONG xRes, LONG yRes);
 inline constexpr LONG kNewImageMaxSide = 3000;
 
-// The clipboard's image: 1 with *image set when one was made, else 0. mask may be null.
+// The clipboard's image: the flat image form first (with the mask beside it, each at the
+// resolution its block holds), else the standard bitmap. 1 with *image set when one was made,
+// else 0. mask may be null.
 ULONG PasteImageFromClipboard(HAB hab, TovImage** image, TovImage** mask);
-// Where the flat image form is read first; the display module's reader goes here. Null: only the
-// standard bitmap is read.
-using FlatPasteReader = ULONG (*)(HAB hab, TovImage** image, TovImage** mask);
-inline FlatPasteReader g_flatPasteReader = nullptr;
 
 // The "Capture" setting, normalised: mode 1-4, delay 0-30.
 struct CaptureSettings {

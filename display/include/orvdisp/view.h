@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 #include "pm/pm.h"
 #include "tov/brush.h"
@@ -79,6 +80,9 @@ struct ViewState {
   ULONG brushWeights[32 * 32];
   ULONG inactive;
   HPAL hpalAnimate;  // a colour-adjust dialog's temporary palette, deleted with the view's own
+  // Bands of rows of a true-colour bitmap not yet written from the display copy (nonzero: stale).
+  // Painting writes the bands it shows, so an open or a change costs what is in sight.
+  std::vector<uint8_t> staleBands;
 
   // The block comes from the page allocator; a failure is an exhausted allocation.
   static void* operator new(size_t size);

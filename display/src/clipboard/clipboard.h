@@ -1,7 +1,7 @@
 // Images and masks on the system clipboard, and the document's clipboard commands.
 //
 // The exchange (exchange_*.cpp) needs only the PM layer and the image library, so the main
-// program can build the same files into itself for its own paste. Blocks on the clipboard may
+// program builds the same files into itself for its own paste (app/CMakeLists.txt). Blocks on the clipboard may
 // come from any process: a flat block is read only within the size of its shared block.
 #pragma once
 
@@ -19,6 +19,10 @@ int ClipboardCopyImage(HAB hab, const TovImage* image, const TovImage* mask);
 // Takes an image (the flat form first, else a bitmap with its palette) and the mask beside it.
 // Both outputs are set to none first; the caller owns what it gets. 1 when an image was made.
 int ClipboardPasteImage(HAB hab, TovImage** image, TovImage** mask);
+// The flat image and the mask beside it as their blocks hold them, from the clipboard the caller
+// holds open: true when the flat image form is there (each output none when absent, unreadable or
+// not asked for), false when the clipboard has no flat image, so another form may be read.
+bool ClipboardPasteFlat(HAB hab, TovImage** image, TovImage** mask);
 
 // The two registered formats, found or added in the system atom table.
 ULONG ClipboardImageFormat();

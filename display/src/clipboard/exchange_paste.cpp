@@ -75,24 +75,33 @@ TovImagePtr ReadBitmap(HAB hab, HBITMAP hbm, HPAL hpal) {
 
 }  // namespace
 
+bool ClipboardPasteFlat(HAB hab, TovImage** image, TovImage** mask) {
+  if (image) *image = nullptr;
+  if (mask) *mask = nullptr;
+  const orvclip::ClipBlock flat = orvclip::QueryClipBlock(hab, ClipboardImageFormat());
+  if (!flat.data) return false;
+  if (image) *image = Unflatten(flat).release();
+  if (mask) *mask = Unflatten(orvclip::QueryClipBlock(hab, ClipboardMaskFormat())).release();
+  return true;
+}
+
 int ClipboardPasteImage(HAB hab, TovImage** image, TovImage** mask) {
-  const ULONG imageFormat = ClipboardImageFormat(), maskFormat = ClipboardMaskFormat();
   if (image) *image = nullptr;
   if (mask) *mask = nullptr;
   orvclip::OpenClipboard clipboard(hab);
   if (!clipboard) return 0;
-  const auto hbm = HBITMAP(WinQueryClipbrdData(hab, CF_BITMAP));
-  const auto hpal = HPAL(WinQueryClipbrdData(hab, CF_PALETTE));
-  const orvclip::ClipBlock flat = orvclip::QueryClipBlock(hab, imageFormat);
   TovImagePtr pasted, pastedMask;
-  if (flat.data) {
-    if (image) pasted = Unflatten(flat);
-    if (mask && (pastedMask = Unflatten(orvclip::QueryClipBlock(hab, maskFormat)))) {
+  TovImage* rawImage = nullptr;
+  TovImage* rawMask = nullptr;
+  if (ClipboardPasteFlat(hab, image ? &rawImage : nullptr, mask ? &rawMask : nullptr)) {
+    pasted.reset(rawImage);
+    pastedMask.reset(rawMask);
+    if (pastedMask) {
       pastedMask->xResolution = kMaskResolution;
       pastedMask->yResolution = kMaskResolution;
     }
-  } else if (hbm && image) {
-    pasted = ReadBitmap(hab, hbm, hpal);
+  } else if (const auto hbm = HBITMAP(WinQueryClipbrdData(hab, CF_BITMAP)); hbm && image) {
+    pasted = ReadBitmap(hab, hbm, HPAL(WinQueryClipbrdData(hab, CF_PALETTE)));
   }
   const int made = (image ? pasted != nullptr : pastedMask != nullptr) ? 1 : 0;
   if (image) *image = pasted.release();

@@ -59,13 +59,21 @@ class Recolour {
   void Row(TovColor* pixels, size_t count) const;
   // Recolours count pixels from source into target.
   void Copy(const TovColor* source, TovColor* target, size_t count) const;
+  // Recolours count pixels from source into pels of 0x00RRGGBB (a true-colour bitmap's row).
+  void Pels(const TovColor* source, ULONG* target, size_t count) const;
 
  private:
   bool hue_;
   LONG shift_ = 0;
   std::array<uint8_t, 256> table_{};
+  // The table shifted into place for each channel of a pel: blue, green, red.
+  std::array<std::array<ULONG, 256>, 3> pelTables_{};
   std::array<uint8_t, 101> saturation_{};
 };
+
+// Recolours a true-colour display copy straight into the pels of the 24-bit bitmap selected in
+// memory, which was made from it; false (nothing written) when the bitmap is not 24-bit.
+bool RecolourIntoBitmap(HPS memory, const TovImage* display, const Recolour& recolour);
 
 // The stored values of a confirmed dialog (the rest zeroed); false when all are 0 (nothing to run).
 bool StoreValues(const Kind& kind, Values values);

@@ -1,9 +1,28 @@
 // The preview variants: the sliders only change the values; the preview button recolours the
 // view's display bitmap (palette and grey copies through a recoloured colour table, true-colour
-// copies row by row). Putting the screen back writes the unchanged rows.
+// copies straight into the bitmap's pels). Putting the screen back writes the unchanged rows.
+#include <algorithm>
 #include <vector>
 
 #include "coloradjust.h"
+
+namespace coladj {
+
+bool RecolourIntoBitmap(HPS memory, const TovImage* display, const Recolour& recolour) {
+  // The rows are shared out over the layer's threads; each reads only its own rows.
+  struct Rows {
+    const Recolour* recolour;
+    const TovImage* display;
+  } rows{&recolour, display};
+  const auto intoPels = [](PVOID user, LONG y, PULONG pels, LONG cx) {
+    const auto& r = *static_cast<const Rows*>(user);
+    const auto* source = reinterpret_cast<const TovColor*>(TovGetRowAddress(r.display, y));
+    r.recolour->Pels(source, pels, size_t(std::min<LONG>(cx, r.display->width)));
+  };
+  return PmFillBitmapRows(memory, 0, display->height, intoPels, &rows) != GPI_ALTERROR;
+}
+
+}  // namespace coladj
 
 namespace {
 
@@ -55,6 +74,7 @@ void PreviewDialog::WriteRecoloured() {
     GpiSetBitmapBits(t.memory, 0, height, TovGetRowAddress(t.display, 0), Info(info));
     return;
   }
+  if (RecolourIntoBitmap(t.memory, t.display, recolour)) return;
   const auto width = size_t(t.display->width), rowBytes = size_t(t.display->rowBytes);
   if (row.size() < rowBytes) row.resize(rowBytes);
   auto* pixels = reinterpret_cast<TovColor*>(row.data());

@@ -1,6 +1,8 @@
 // Slider scales, ticks, value texts and the colour rules of the colour-adjust dialogs.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "coloradjust.h"
 #include "ops/operations_more.h"
@@ -41,7 +43,10 @@ Recolour::Recolour(const Kind& kind, Values values) : hue_(kind.hue) {
   if (!hue_) {
     int32_t table[256];
     TovBrightnessContrastTable(table, values.first, values.second);
-    for (size_t k = 0; k < 256; ++k) table_[k] = uint8_t(std::clamp(table[k], 0, 255));
+    for (size_t k = 0; k < 256; ++k) {
+      table_[k] = uint8_t(std::clamp(table[k], 0, 255));
+      for (size_t c = 0; c < 3; ++c) pelTables_[c][k] = ULONG(table_[k]) << (8 * c);
+    }
     return;
   }
   shift_ = std::clamp<LONG>(values.first, -180, 180);
@@ -60,7 +65,7 @@ void Recolour::Row(TovColor* pixels, size_t count) const {
     return;
   }
   // In short runs, so the conversion buffer stays on the stack.
-  TovHsv hsv[256];
+  TovHsv hsv[256]{};  // a grey keeps the hue it is given
   for (size_t done = 0; done < count;) {
     const int n = int(std::min<size_t>(count - done, 256));
     TovRgbToHsv(pixels + done, hsv, n);
@@ -86,6 +91,37 @@ void Recolour::Copy(const TovColor* source, TovColor* target, size_t count) cons
   const auto* in = reinterpret_cast<const uint8_t*>(source);
   auto* out = reinterpret_cast<uint8_t*>(target);
   for (size_t k = 0; k < count * 3; ++k) out[k] = table_[in[k]];
+}
+
+void Recolour::Pels(const TovColor* source, ULONG* target, size_t count) const {
+  if (hue_) {
+    TovColor run[256];
+    for (size_t done = 0; done < count;) {
+      const size_t n = std::min<size_t>(count - done, 256);
+      Copy(source + done, run, n);
+      for (size_t k = 0; k < n; ++k)
+        target[done + k] = ULONG(run[k].blue) | ULONG(run[k].green) << 8 | ULONG(run[k].red) << 16;
+      done += n;
+    }
+    return;
+  }
+  const auto& [blue, green, red] = pelTables_;
+  const auto* in = reinterpret_cast<const uint8_t*>(source);
+  size_t k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four pels from three words: a quarter of the byte loads, which bound this loop.
+    for (; k + 4 <= count; k += 4, in += 12) {
+      uint32_t w0, w1, w2;
+      std::memcpy(&w0, in, 4);
+      std::memcpy(&w1, in + 4, 4);
+      std::memcpy(&w2, in + 8, 4);
+      target[k] = blue[w0 & 255] | green[w0 >> 8 & 255] | red[w0 >> 16 & 255];
+      target[k + 1] = blue[w0 >> 24] | green[w1 & 255] | red[w1 >> 8 & 255];
+      target[k + 2] = blue[w1 >> 16 & 255] | green[w1 >> 24] | red[w2 & 255];
+      target[k + 3] = blue[w2 >> 8 & 255] | green[w2 >> 16 & 255] | red[w2 >> 24];
+    }
+  }
+  for (; k < count; ++k, in += 3) target[k] = blue[in[0]] | green[in[1]] | red[in[2]];
 }
 
 bool StoreValues(const Kind& kind, Values values) {

@@ -62,13 +62,26 @@ USHORT OperationFailureMessage(int status) {
   }
 }
 
+bool ProgressDue(USHORT percent, const ShownProgress& shown, ULONG now) {
+  return !shown.any || (percent != shown.percent && now - shown.at >= kProgressIntervalMs);
+}
+
 int OperationProgressCallback(TovProgress* progress) {
   const uint64_t percent =
       progress->total == 0 ? 100 : std::min<uint64_t>(uint64_t{progress->done} * 100 / progress->total, 100);
   QMSG m;
   while (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &m);
   const HWND bar = static_cast<HWND>(progress->window);
-  if (BarExists(bar)) WinSendMsg(bar, XMM_PROCESS_SETPERCENT, MPFROMSHORT(USHORT(percent)), nullptr);
+  // One worker thread per operation, so what its bar was last given is the thread's.
+  thread_local ShownProgress shown;
+  thread_local HWND shownBar = 0;
+  if (shownBar != bar) shown = {}, shownBar = bar;
+  if (BarExists(bar) && (!shown.any || USHORT(percent) != shown.percent)) {
+    if (const ULONG now = WinGetCurrentTime(0); ProgressDue(USHORT(percent), shown, now)) {
+      WinSendMsg(bar, XMM_PROCESS_SETPERCENT, MPFROMSHORT(USHORT(percent)), nullptr);
+      shown = {true, USHORT(percent), now};
+    }
+  }
   const auto* cancel = static_cast<const std::atomic<ULONG>*>(progress->userData);
   return cancel ? static_cast<int>(cancel->load()) : 0;
 }

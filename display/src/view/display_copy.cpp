@@ -1,4 +1,5 @@
 // The display copy, its logical palette and the memory bitmap made from it.
+#include <algorithm>
 #include <cstring>
 
 #include "tov/color.h"
@@ -77,20 +78,29 @@ void FillBitmapInfo(ViewState& v, int32_t bits) {
   }
 }
 
+// Rows of a band of a true-colour bitmap written at once: a few hundred kilobytes of a wide image.
+constexpr LONG kBandRows = 64;
+
+// A true-colour copy is written into its bitmap by bands as they are painted; a copy with a
+// colour table is written whole, so the bitmap takes its table at once.
 void FillBitmap(HWND hwnd, ViewState& v) {
+  const bool deferred = v.display->bitCount == 24;
   const BYTE* rows = TovGetRowAddress(v.display, 0);
   const auto* info = reinterpret_cast<const BITMAPINFO2*>(&v.bitmapInfo);
-  if (v.hbm) {
+  v.staleBands.clear();
+  if (!v.hbm) {
+    v.hbm = GpiCreateBitmap(v.hpsMemory, &v.bitmapInfo.header, deferred ? 0 : CBM_INIT, deferred ? nullptr : rows,
+                            deferred ? nullptr : info);
+    if (!v.hbm || v.hbm == HBM_ERROR) {
+      v.hbm = 0;
+      ShowPmError(hwnd, "GpiCreateBitmap(mem)");
+      return;
+    }
+    if (GpiSetBitmap(v.hpsMemory, v.hbm) == HBM_ERROR) ShowPmError(hwnd, "GpiSetBitmap(mem,X)");
+  } else if (!deferred) {
     if (GpiSetBitmapBits(v.hpsMemory, 0, v.height, rows, info) != v.height) ShowPmError(hwnd, "GpiSetBitmapBits(mem)");
-    return;
   }
-  v.hbm = GpiCreateBitmap(v.hpsMemory, &v.bitmapInfo.header, CBM_INIT, rows, info);
-  if (!v.hbm || v.hbm == HBM_ERROR) {
-    v.hbm = 0;
-    ShowPmError(hwnd, "GpiCreateBitmap(mem)");
-    return;
-  }
-  if (GpiSetBitmap(v.hpsMemory, v.hbm) == HBM_ERROR) ShowPmError(hwnd, "GpiSetBitmap(mem,X)");
+  if (deferred) v.staleBands.assign(size_t((v.height + kBandRows - 1) / kBandRows), 1);
 }
 
 }  // namespace
@@ -120,7 +130,29 @@ void DropDisplayCopy(HWND hwnd, ViewState& v) {
   v.display = nullptr;
 }
 
+void WriteStaleRows(HWND hwnd, ViewState& v, LONG first, LONG last) {
+  if (v.staleBands.empty() || !v.display) return;
+  const auto* info = reinterpret_cast<const BITMAPINFO2*>(&v.bitmapInfo);
+  const LONG bands = LONG(v.staleBands.size());
+  LONG b = std::max<LONG>(first, 0) / kBandRows;
+  const LONG end = std::min<LONG>(bands, (std::min(last, v.height) + kBandRows - 1) / kBandRows);
+  while (b < end) {
+    if (!v.staleBands[size_t(b)]) {
+      ++b;
+      continue;
+    }
+    // Neighbouring stale bands go in one call, which the layer may share out over its threads.
+    LONG e = b;
+    while (e < end && v.staleBands[size_t(e)]) v.staleBands[size_t(e++)] = 0;
+    const LONG y = b * kBandRows, count = std::min(v.height, e * kBandRows) - y;
+    if (GpiSetBitmapBits(v.hpsMemory, y, count, TovGetRowAddress(v.display, y), info) != count)
+      ShowPmError(hwnd, "GpiSetBitmapBits(mem)");
+    b = e;
+  }
+}
+
 void DropBitmap(HWND hwnd, ViewState& v) {
+  v.staleBands.clear();
   if (!v.hbm) return;
   if (GpiSetBitmap(v.hpsMemory, 0) == HBM_ERROR) ShowPmError(hwnd, "GpiSetBitmap(mem,0)");
   if (!GpiDeleteBitmap(v.hbm)) ShowPmError(hwnd, "GpiDeleteBitmap(mem)");

@@ -10,7 +10,7 @@ namespace {
 
 constexpr ULONG kRectBatch = 20;
 
-void BlitRect(HWND hwnd, const ViewState& v, RECTL target, const RECTL& view) {
+void BlitRect(HWND hwnd, ViewState& v, RECTL target, const RECTL& view) {
   target.xLeft -= target.xLeft % v.zoomNumX;
   target.yBottom -= target.yBottom % v.zoomNumY;
   target.xRight = target.xRight - target.xRight % v.zoomNumX + v.zoomNumX;
@@ -23,6 +23,8 @@ void BlitRect(HWND hwnd, const ViewState& v, RECTL target, const RECTL& view) {
   target.xRight = std::min(target.xRight, right);
   target.yTop = std::min(target.yTop, top);
   if (target.xLeft >= target.xRight || target.yBottom >= target.yTop) return;
+  // The rows this rectangle reads, and one more each side for the rounding of the stretch.
+  WriteStaleRows(hwnd, v, ViewToImageY(v, target.yBottom) - 1, ViewToImageY(v, target.yTop) + 1);
   const std::array<POINTL, 4> points{{
       {target.xLeft, target.yBottom},
       {target.xRight - 1, target.yTop - 1},

@@ -188,6 +188,8 @@ MRESULT EXPENTRY ViewWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case XMM_BRIGHTNESSDIALOG:
     case XMM_HUEDIALOG:
+      // The preview rewrites the whole bitmap: no band may be written over it later.
+      WriteStaleRows(hwnd, *v, 0, v->height);
       return MRFROMLONG(RunColourAdjust(hwnd, *v, msg == XMM_HUEDIALOG));
     case XMM_PROF_CHANGED:
       WinSendMsg(hwnd, XMM_TOOLSETTINGS, mp1, mp2);

@@ -19,6 +19,8 @@ ULONG RunColourAdjust(HWND hwnd, ViewState& v, bool hue);
 void DropPalette(HWND hwnd, ViewState& v, PCSZ deleteCall);
 void DropDisplayCopy(HWND hwnd, ViewState& v);
 void DropBitmap(HWND hwnd, ViewState& v);
+// Writes the stale rows of [first, last) of the display copy into the bitmap.
+void WriteStaleRows(HWND hwnd, ViewState& v, LONG first, LONG last);
 void Rebuild(HWND hwnd, ViewState& v);
 void SetImage(HWND hwnd, ViewState& v, TovImage* image);
 void Paint(HWND hwnd, ViewState& v);

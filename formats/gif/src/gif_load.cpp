@@ -1,5 +1,6 @@
 // GIF reader: 87a and 89a files, the first image of the file with its local or the global colour
-// table, sequential or interlaced, 1 to 8 bits (kept as 1, 4 or 8 bits); extensions are skipped, and
+// table, sequential or interlaced, 1 to 8 bits (kept as 1, 4 or 8 bits; 1 bit only for black and
+// white, two other colours as 4 bits); extensions are skipped, and
 // an image whose data ends early keeps zeroed rows. Refused: other signatures, files without an
 // image, LZW code sizes outside 2..11, and data cut off inside a block.
 #include <algorithm>
@@ -23,6 +24,8 @@ bool GifReadColorTable(TovColor* buffer, int entries, fmtio::ByteReader& in) {
   for (int i = 0; i < entries; ++i) buffer[i] = {rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i]};
   return true;
 }
+
+bool IsColor(TovColor c, uint8_t level) { return c.blue == level && c.green == level && c.red == level; }
 
 void PackRow(const uint8_t* pixels, int width, int bits, uint8_t* row) {
   // Values beyond the depth (corrupt data) are cut to it, so they never reach a neighbour.
@@ -110,8 +113,15 @@ int LoadGif(TovProgress* progress, TovImage** image, FILE* stream) {
   const int width = fmtio::LoadLE16(descriptor + 4);
   const int height = fmtio::LoadLE16(descriptor + 6);
   const uint8_t flags = descriptor[8];
-  if (flags & 0x80) colorBits = (flags & 7) + 1;
-  const int bits = colorBits == 1 ? 1 : colorBits <= 4 ? 4 : 8;
+  if (flags & 0x80) {
+    colorBits = (flags & 7) + 1;
+    entries = 1 << colorBits;
+    if (!GifReadColorTable(palette, entries, in)) return FMT_ERR_READ;
+  }
+  // A 1-bit image is black and white (index 0 black, 1 white), and is shown so whatever its
+  // palette: two other colours make a 4-bit palette image, as the library keeps two colours.
+  const bool blackWhite = entries == 0 || (IsColor(palette[0], 0) && IsColor(palette[1], 255));
+  const int bits = colorBits == 1 && blackWhite ? 1 : colorBits <= 4 ? 4 : 8;
 
   TovImage* created = nullptr;
   if (const int rc = TovCreateImage(&created, width, height, bits, 0, 0, bits == 1 ? TOV_MODEL_BW : TOV_MODEL_PALETTE))
@@ -119,10 +129,6 @@ int LoadGif(TovProgress* progress, TovImage** image, FILE* stream) {
   TovImagePtr owned(created);
   TovSetAttr(created, TOV_ATTR_FORMAT, FORMAT_GIF);
   TovSetAttr(created, TOV_ATTR_COMPRESSION, COMPRESSION_LZW);
-  if (flags & 0x80) {
-    entries = 1 << colorBits;
-    if (!GifReadColorTable(palette, entries, in)) return FMT_ERR_READ;
-  }
 
   if (const int rc = GifReadImageData(progress, *decoder, in, created, width, height, (flags & 0x40) != 0)) return rc;
   if (entries > 0) TovSetPalette(created, 0, entries, palette);

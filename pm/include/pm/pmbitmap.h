@@ -130,6 +130,15 @@ PM_EXTERN_C LONG APIENTRY GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans
                                            const BITMAPINFO2* pbmiInfoTable);
 PM_EXTERN_C LONG APIENTRY GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer,
                                              PBITMAPINFO2 pbmiInfoTable);
+// The layer's own addition, for callers that compute a true-colour picture row by row: calls
+// pfnRow(pUser, scan, pels, cx) once for each scan of [lScanStart, lScanStart + lScans) (limited to
+// the bitmap) of the 24-bit bitmap selected in hps, where pels are the cx pels of that row as
+// 0x00RRGGBB, to be written in place. Rows may be handed to several threads at once, each row to
+// one; every call has returned when this one does. pfnRow must not call the layer. Returns the
+// rows handed out, or GPI_ALTERROR: PMERR_BITMAP_NOT_SELECTED, PMERR_INCOMPATIBLE_BITMAP (not a
+// 24-bit bitmap), PMERR_INV_SCAN_START.
+typedef VOID(APIENTRY* PFNBITMAPROW)(PVOID pUser, LONG lScan, PULONG pulPels, LONG cx);
+PM_EXTERN_C LONG APIENTRY PmFillBitmapRows(HPS hps, LONG lScanStart, LONG lScans, PFNBITMAPROW pfnRow, PVOID pUser);
 PM_EXTERN_C BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData);
 PM_EXTERN_C BOOL APIENTRY GpiQueryBitmapParameters(HBITMAP hbm, PBITMAPINFOHEADER pbmpData);
 PM_EXTERN_C BOOL APIENTRY GpiQueryDeviceBitmapFormats(HPS hps, LONG lCount, PLONG alArray);

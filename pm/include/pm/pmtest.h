@@ -46,6 +46,9 @@ uint32_t ReadPixel(LONG x, LONG y);
 uint32_t ReadRawPixel(LONG x, LONG y);  // the stored value: XRGB, or the palette index on 8 bits
 std::vector<uint32_t> ReadScreen();     // rows top to bottom, 0x00RRGGBB
 bool WriteScreenshot(const std::string& path);  // binary PPM (P6)
+// The desktop as a person sees it: the screen with the pointer over it at the pointer's place
+// (its clear pels show the screen, its inverting ones the screen inverted), rows top to bottom.
+std::vector<uint32_t> ReadShownScreen();
 // The pointer the screen driver was last given, and whether it is shown (WinShowPointer).
 HPOINTER ScreenPointer(bool* shown = nullptr);
 
