@@ -183,6 +183,33 @@ ViewFound FindView(const Picture& shot, const Picture& image, const ViewCheck& c
   return r;
 }
 
+bool FindSystemMenuIcon(const Picture& shot, const ViewFound& view, uint32_t titleColour, uint32_t textColour, int* x,
+                        int* y) {
+  if (!view.found) return false;
+  const int column = (view.left + view.right) / 2;
+  auto inBar = [&](int sx, int sy) {
+    const uint32_t c = shot.at(sx, sy);
+    return c == titleColour || c == textColour;
+  };
+  // Up from the view to the bar; its lowest row there may hold a descender of the title text.
+  int bottom = view.top - 1;
+  while (bottom >= 0 && shot.at(column, bottom) != titleColour) --bottom;
+  if (bottom < 0) return false;
+  // Left along the bar, over the title text, to its end at the icon.
+  int left = column;
+  while (left > 0 && inBar(left - 1, bottom)) --left;
+  while (shot.at(left, bottom) != titleColour) ++left;  // a light edge of the bar
+  // The bar's height where no text is (a client may be of the text's colour).
+  int top = bottom;
+  while (top > 0 && shot.at(left, top - 1) == titleColour) --top;
+  while (bottom + 1 < shot.height && shot.at(left, bottom + 1) == titleColour) ++bottom;
+  const int side = bottom - top + 1;
+  if (left < side) return false;
+  *x = left - (side + 1) / 2;
+  *y = (top + bottom) / 2;
+  return true;
+}
+
 Picture ReadPpm(const std::string& path) {
   Picture p;
   std::ifstream in(path, std::ios::binary);

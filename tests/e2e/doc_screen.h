@@ -34,6 +34,13 @@ struct ViewFound {
 
 ViewFound FindView(const Picture& shot, const Picture& image, const ViewCheck& check);
 
+// The system-menu icon of the frame round a found view, as a person finds it on the screenshot
+// wherever zoom and scrolling left the view: the first bar of the active title colour above the
+// view's visible part, and at the bar's left end the icon, a square of the bar's height. Its
+// centre in *x, *y (from the top left); false when no such bar is there.
+bool FindSystemMenuIcon(const Picture& shot, const ViewFound& view, uint32_t titleColour, uint32_t textColour, int* x,
+                        int* y);
+
 Picture ReadPpm(const std::string& path);  // empty on failure
 bool WritePpm(const Picture& picture, const std::string& path);
 

@@ -21,6 +21,31 @@ constexpr auto kPatience = std::chrono::seconds(60);
 const auto g_start = std::chrono::steady_clock::now();
 double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count(); }
 
+// The active document's system-menu icon in desktop coordinates.
+RECTL SystemMenuIcon() {
+  const HWND icon = WinWindowFromID(DocumentFrame(), FID_SYSMENU);
+  RECTL r{};
+  WinQueryWindowRect(icon, &r);
+  WinMapWindowPoints(icon, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  return r;
+}
+
+// The scripts by xdotool find the icon on their screenshots; here the same search must land on
+// the icon the frame really has, while the frame is shown active (a dialog may be over it).
+void CheckIconFound(const std::string& name, const Picture& shot, const ViewFound& found) {
+  if (!WinSendMsg(WinWindowFromID(DocumentFrame(), FID_TITLEBAR), TBM_QUERYHILITE, 0, 0)) return;
+  int x = 0, y = 0;
+  const RECTL r = SystemMenuIcon();
+  if (!FindSystemMenuIcon(shot, found, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLE, 0)),
+                          ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLETEXT, 0)), &x, &y))
+    Fail(name + ": no system-menu icon found on the screen");
+  y = pm::test::ScreenHeight() - 1 - y;
+  if (x < r.xLeft || x >= r.xRight || y < r.yBottom || y >= r.yTop)
+    Fail(name + ": the system-menu icon found at " + std::to_string(x) + "," + std::to_string(y) + " is not the frame's, " +
+         std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + "-" + std::to_string(r.xRight) + "," +
+         std::to_string(r.yTop));
+}
+
 }  // namespace
 
 void Fail(const std::string& what) {
@@ -69,6 +94,7 @@ void ExpectView(const std::string& name, const Picture& picture, const char* zoo
     if (problem.empty()) {
       std::printf("%6.1f s %s: %s\n", Seconds(), name.c_str(), found.Describe().c_str());
       WritePpm(shot, g_out + "/" + name + ".ppm");
+      CheckIconFound(name, shot, found);
       return;
     }
     if (std::chrono::steady_clock::now() > until) Fail(name + ": " + found.Describe() + ": " + problem);
@@ -121,10 +147,7 @@ HWND DocumentFrame() {
 }
 
 void DocumentMenu(const std::vector<USHORT>& path) {
-  const HWND icon = WinWindowFromID(DocumentFrame(), FID_SYSMENU);
-  RECTL r{};
-  WinQueryWindowRect(icon, &r);
-  WinMapWindowPoints(icon, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  const RECTL r = SystemMenuIcon();
   std::vector<USHORT> full{SC_SYSMENU};
   full.insert(full.end(), path.begin(), path.end());
   const std::string k = Keys(g_docNls, ID_DOCUMENT, full, 1);

@@ -3,7 +3,7 @@
 //   doc_tool check BIN_DIR SHOT.ppm FILE ZOOM [exact-rank K] [full|top-left|bottom-right|min WxH]...
 //       finds the view that shows FILE's image at ZOOM (n or 1/n) on the screenshot; exit 0 when
 //       every visible pixel is right and the conditions hold. Prints what it found, and
-//       "sysmenu X Y": the system-menu icon of a frame whose client's top left the view fills.
+//       "sysmenu X Y": the system-menu icon of the active frame round the view.
 //   doc_tool keys BIN_DIR NLS MENU ITEM...   the mnemonic keys of the path of items (id names of
 //       the id headers) in menu template MENU of language module NLS, one word each ("-" none)
 //   doc_tool mirror BIN_DIR FILE OUT.bmp      FILE's picture mirrored left to right
@@ -48,8 +48,10 @@ int Check(int argc, char** argv) {
   }
   const ViewFound found = FindView(shot, image, check);
   std::printf("%s\n", found.Describe().c_str());
-  const LONG title = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-  if (found.found) std::printf("sysmenu %d %d\n", found.left + title / 2, found.top - title / 2);
+  int iconX = 0, iconY = 0;
+  if (FindSystemMenuIcon(shot, found, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLE, 0)),
+                         ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLETEXT, 0)), &iconX, &iconY))
+    std::printf("sysmenu %d %d\n", iconX, iconY);
   const std::string problem = Judge(found, image, check, expect);
   if (!problem.empty()) {
     std::printf("wrong: %s\n", problem.c_str());
@@ -66,7 +68,13 @@ int Keys(int argc, char** argv) {
     return 2;
   }
   std::vector<USHORT> path;
-  for (int i = 2; i < argc; ++i) path.push_back(IdByName(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    if (!IdByName(argv[i])) {
+      std::fprintf(stderr, "no id named %s\n", argv[i]);
+      return 2;
+    }
+    if (i > 1) path.push_back(IdByName(argv[i]));
+  }
   const std::string keys = MenuKeys(nls, IdByName(argv[1]), path);
   if (keys.size() != path.size()) {
     std::fprintf(stderr, "no such item path in menu %s of %s\n", argv[1], argv[0]);

@@ -62,7 +62,11 @@ wid=$(timeout 30 xdotool search --sync --pid "$pid" | head -1)
 [ -n "$wid" ] || fail "no X window of the program"
 
 shot="$out/shot.ppm"
-shoot() { import -window "$wid" -depth 8 "$shot" 2>/dev/null; }
+# import waits for ever on a window that has gone, so the program is looked at first.
+shoot() {
+  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+  timeout 20 import -window "$wid" -depth 8 "$shot" 2>/dev/null || fail "no screenshot of the program's window"
+}
 # Paces the keys: waits until two screenshots in a row are the same (the program has drawn what
 # the last input asked for), at most about 5 s, since a blinking caret never lets a dialog settle.
 # (Keys typed early are not lost: the layer routes input when a queue takes it.)
@@ -96,13 +100,13 @@ expect() {
   done
   echo "$name: $found" | head -1
   cp "$shot" "$out/$name.ppm"
-  # At 100 % the view fills its client from the top left, under the frame's system-menu icon.
-  [ "$2" = 1 ] && menu_at=$(echo "$found" | sed -n 's/^sysmenu //p')
+  # Where the screenshot shows the system-menu icon of the view's frame.
+  menu_at=$(echo "$found" | sed -n 's/^sysmenu //p')
 }
 # Waits until FILE's picture is no longer on the screen.
 expect_gone() {
   i=0
-  while shoot && tool check "$bin" "$shot" "$2" 1 min 8x8 >/dev/null 2>&1; do
+  while shoot; tool check "$bin" "$shot" "$2" 1 min 8x8 >/dev/null 2>&1; do
     i=$((i + 1))
     [ $i -le 120 ] || fail "$1: the document is still shown"
     sleep 0.5
@@ -112,23 +116,29 @@ expect_gone() {
 expect_file() {
   i=0
   while [ ! -e "$1" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
     i=$((i + 1))
     [ $i -le 120 ] || fail "no file $1 was written"
     sleep 0.5
   done
 }
-keys() { tool keys "$bin" "$@" 2>/dev/null || fail "no mnemonic keys for $*"; }
+# The mnemonic keys of a menu path, in $k (a failure inside $(...) could not end the script).
+keys() {
+  k=$(tool keys "$bin" "$@" 2>"$out/keys.txt") || fail "no mnemonic keys for $*: $(cat "$out/keys.txt")"
+}
 # A command of the main menu bar while no document has the focus: Alt with the keys.
 main_menu() { # the bar's submenu and item
-  set -- $(keys "$bin/OrvOS.NLS" ID_MAINFRAME "$1" "$2")
+  keys "$bin/OrvOS.NLS" ID_MAINFRAME "$1" "$2"
+  set -- $k
   xdotool key "alt+$1" "$2"
 }
-# A command of the document's system submenu: a click on the frame's system-menu icon (just above
-# the top left of the view the last check at 100 % found), then the keys of the items of the path.
+# A command of the document's system submenu: a click on the frame's system-menu icon (found on
+# the last check's screenshot), then the keys of the items of the path.
 doc_menu() { # items below the system submenu
-  k=$(keys "$bin/OrvXDisp.NLS" ID_DOCUMENT SC_SYSMENU "$@" | cut -d' ' -f2-)
+  keys "$bin/OrvXDisp.NLS" ID_DOCUMENT SC_SYSMENU "$@"
+  k=${k#* }
   set -- $menu_at
-  [ $# -eq 2 ] || fail "no view found at 100 % to reach its frame's system menu"
+  [ $# -eq 2 ] || fail "no system-menu icon of the document's frame on the last screenshot"
   xdotool mousemove --window "$wid" "$1" "$2" click 1
   settle
   xdotool key $k
@@ -173,22 +183,24 @@ reopen() { # name saved-file original [min-psnr]
   close_doc ""
   expect_gone "$1-closed" "$2"
 }
-close_steps() { # file
+# The mirrored picture is checked whole: the 200-colour one is made of cells, and while the
+# screen still shows the unmirrored document a cell of it matches the mirrored picture too.
+close_steps() { # file, the part of its view that shows at 100 %
   tool mirror "$bin" "$1" "$out/mirrored.bmp" >/dev/null 2>&1 || fail "no mirrored picture"
   open_file "$1"
   expect modify-open "$1" 1 top-left min 2x2
   doc_menu IDM_DOC_IMAGE IDM_MIRROR
-  expect mirrored "$out/mirrored.bmp" 1 min 2x2
+  expect mirrored "$out/mirrored.bmp" 1 min $2
   close_doc No
   expect_gone closed-no "$out/mirrored.bmp"
   tool compare "$bin" "$out/original" "$1" >/dev/null 2>&1 || fail "$1 changed although the close answered No"
   open_file "$1"
   expect reopened "$1" 1 top-left min 2x2
   doc_menu IDM_DOC_IMAGE IDM_MIRROR
-  expect mirrored-again "$out/mirrored.bmp" 1 min 2x2
+  expect mirrored-again "$out/mirrored.bmp" 1 min $2
   close_doc Cancel
   settle
-  expect kept "$out/mirrored.bmp" 1 min 2x2
+  expect kept "$out/mirrored.bmp" 1 min $2
   close_doc No
   expect_gone closed-at-end "$out/mirrored.bmp"
 }
@@ -196,18 +208,9 @@ close_steps() { # file
 settle
 xdotool mousemove --window "$wid" 470 400 click 1
 settle
-# Known gap on the sdl screen: the program ends at once when Save As is chosen in the document's
-# system submenu after the zoom steps (headless the same steps pass); the later steps wait for it.
-known_gap() {
-  kill "$pid" 2>/dev/null
-  to_png
-  echo "SKIP: the open and view steps passed; Save As from the document's menu ends the program on the sdl screen"
-  exit 77
-}
 if [ "$bits" = 24 ]; then
   cp "$out/pattern.bmp" "$out/original"
   view_steps "$out/pattern.bmp" "$out/pattern.bmp" 96x60
-  known_gap
   save_as End l
   expect_file "$out/pattern.TIF"
   save_as j ""
@@ -223,11 +226,10 @@ if [ "$bits" = 24 ]; then
   close_doc ""
   expect_gone gif-closed "$out/colors200.gif"
   reopen reopen-gif "$out/colors200.GIF" "$out/colors200.gif"
-  close_steps "$out/pattern.bmp"
+  close_steps "$out/pattern.bmp" 96x60
 else
   cp "$out/colors200.gif" "$out/original"
   view_steps "$out/colors200.gif" "$out/colors200.gif" 99x59
-  known_gap
   save_as End l
   expect_file "$out/colors200.TIF"
   save_as g ""
@@ -240,7 +242,7 @@ else
   expect colors256 "$out/colors256.gif" 1 top-left min 2x2 exact-rank 240
   close_doc ""
   expect_gone colors256-closed "$out/colors256.gif"
-  close_steps "$out/colors200.gif"
+  close_steps "$out/colors200.gif" 99x59
 fi
 main_menu IDM_FILE IDM_EXIT
 wait_exit Exit 30
