@@ -24,22 +24,13 @@ doc_tool=$1
 orvos=$2
 out=$3
 bin=$(cd "$(dirname "$orvos")" && pwd)
-mkdir -p "$out"
-rm -rf "$out"/* 2>/dev/null
-log="$out/run.log"
-export PM_USER_PROFILE="$out/user.ini"
-export XDG_RUNTIME_DIR="$out/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 . "$(dirname "$0")/e2e_lib.sh"
-# The helper in a session directory of its own: the program's session is the program's.
-mkdir -p "$out/tool-run" && chmod 700 "$out/tool-run"
+prepare_out
 tool() { XDG_RUNTIME_DIR="$out/tool-run" "$doc_tool" "$@"; }
 
 [ -e "$bin/OrvXDisp.so" ] || { echo "SKIP: no display module in $bin"; exit 77; }
 command -v convert >/dev/null 2>&1 || { echo "SKIP: convert is not installed"; exit 77; }
 tool fixtures "$bin" "$out" >"$out/fixtures.log" 2>&1 || { cat "$out/fixtures.log"; echo "FAIL: no fixtures"; exit 1; }
-
-to_png() { for f in "$out"/*.ppm; do [ -e "$f" ] && convert "$f" "${f%.ppm}.png" && rm -f "$f"; done; }
 
 if [ "$mode" = "--headless" ]; then
   PM_SCREEN=headless:1024x768x$bits timeout 280 "$driver" "$orvos" "$out" "$bits" >"$log" 2>&1
@@ -61,109 +52,6 @@ pid=$!
 wid=$(timeout 30 xdotool search --sync --pid "$pid" | head -1)
 [ -n "$wid" ] || fail "no X window of the program"
 
-shot="$out/shot.ppm"
-# import waits for ever on a window that has gone, so the program is looked at first.
-shoot() {
-  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-  timeout 20 import -window "$wid" -depth 8 "$shot" 2>/dev/null || fail "no screenshot of the program's window"
-}
-# Paces the keys: waits until two screenshots in a row are the same (the program has drawn what
-# the last input asked for), at most about 5 s, since a blinking caret never lets a dialog settle.
-# (Keys typed early are not lost: the layer routes input when a queue takes it.)
-settle() {
-  i=0
-  shoot; cp "$shot" "$out/prev.ppm"
-  while [ $i -lt 12 ]; do
-    sleep 0.2
-    shoot
-    cmp -s "$shot" "$out/prev.ppm" && return
-    cp "$shot" "$out/prev.ppm"
-    i=$((i + 1))
-  done
-}
-# expect NAME FILE ZOOM CONDITION...: waits (up to 60 s) until the screenshot shows FILE's view
-# as asked; keeps the screenshot as NAME and what was found in $found.
-expect() {
-  name=$1
-  shift
-  i=0
-  while :; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    shoot
-    tool check "$bin" "$shot" "$@" >"$out/check.txt" 2>/dev/null
-    status=$?
-    found=$(grep -v '^Info' "$out/check.txt")
-    [ $status -eq 0 ] && break
-    i=$((i + 1))
-    [ $i -le 120 ] || { cp "$shot" "$out/$name-failed.ppm"; to_png; fail "$name: $found"; }
-    sleep 0.5
-  done
-  echo "$name: $found" | head -1
-  cp "$shot" "$out/$name.ppm"
-  # Where the screenshot shows the system-menu icon of the view's frame.
-  menu_at=$(echo "$found" | sed -n 's/^sysmenu //p')
-}
-# Waits until FILE's picture is no longer on the screen.
-expect_gone() {
-  i=0
-  while shoot; tool check "$bin" "$shot" "$2" 1 min 8x8 >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -le 120 ] || fail "$1: the document is still shown"
-    sleep 0.5
-  done
-  cp "$shot" "$out/$1.ppm"
-}
-expect_file() {
-  i=0
-  while [ ! -e "$1" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    i=$((i + 1))
-    [ $i -le 120 ] || fail "no file $1 was written"
-    sleep 0.5
-  done
-}
-# The mnemonic keys of a menu path, in $k (a failure inside $(...) could not end the script).
-keys() {
-  k=$(tool keys "$bin" "$@" 2>"$out/keys.txt") || fail "no mnemonic keys for $*: $(cat "$out/keys.txt")"
-}
-# A command of the main menu bar while no document has the focus: Alt with the keys.
-main_menu() { # the bar's submenu and item
-  keys "$bin/OrvOS.NLS" ID_MAINFRAME "$1" "$2"
-  set -- $k
-  xdotool key "alt+$1" "$2"
-}
-# A command of the document's system submenu: a click on the frame's system-menu icon (found on
-# the last check's screenshot), then the keys of the items of the path.
-doc_menu() { # items below the system submenu
-  keys "$bin/OrvXDisp.NLS" ID_DOCUMENT SC_SYSMENU "$@"
-  k=${k#* }
-  set -- $menu_at
-  [ $# -eq 2 ] || fail "no system-menu icon of the document's frame on the last screenshot"
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
-  settle
-  xdotool key $k
-}
-open_file() {
-  main_menu IDM_FILE IDM_OPEN
-  settle
-  xdotool key End shift+Home
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-}
-# From the file name field, the first item, Shift+Tab goes round past Cancel, OK and the
-# compression list to the format list (Options is disabled); OK is the item after the compressions.
-save_as() { # format key (End for the last), compression key or ""
-  doc_menu IDM_DOC_FILE IDM_SAVEAS
-  settle
-  xdotool key shift+Tab shift+Tab shift+Tab shift+Tab Home "$1" Tab ${2:+"$2"} Tab Return
-}
-close_doc() { # "", No or Cancel
-  doc_menu SC_CLOSE
-  case "$1" in
-    No) settle; xdotool key Tab Return ;;
-    Cancel) settle; xdotool key Escape ;;
-  esac
-}
 view_steps() { # file picture-file
   open_file "$1"
   expect open "$2" 1 top-left min $3

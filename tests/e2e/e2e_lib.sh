@@ -66,13 +66,18 @@ prepare_out() {
 LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
 
-# Driving the program by xdotool on the sdl screen. The script sets `wid` (the program's X
-# window), `out` (where screenshots go), `bin` (the program's folder) and `tool` (a function that
-# runs doc_tool); `menu_at` is where the document frame's system-menu icon was last seen.
+# Driving the program by xdotool on the sdl screen. The script sets `pid` and `wid` (the program
+# and its X window), `out` (where screenshots go), `bin` (the program's folder) and `tool` (a
+# function that runs doc_tool); `menu_at` is where the document frame's system-menu icon was last
+# seen.
 shot_file() { echo "$out/shot.ppm"; }
-shoot() { import -window "$wid" -depth 8 "$(shot_file)" 2>/dev/null; }
 # Converts the screenshots of $out to PNG.
 to_png() { for f in "$out"/*.ppm; do [ -e "$f" ] && convert "$f" "${f%.ppm}.png" && rm -f "$f"; done; }
+# import waits for ever on a window that has gone, so the program is looked at first.
+shoot() {
+  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+  timeout 20 import -window "$wid" -depth 8 "$(shot_file)" 2>/dev/null || fail "no screenshot of the program's window"
+}
 # Paces the keys: waits until two screenshots in a row are the same (the program has drawn what
 # the last input asked for), at most about 5 s, since a blinking caret never lets a dialog settle.
 # (Keys typed early are not lost: the layer routes input when a queue takes it.)
@@ -88,8 +93,7 @@ settle() {
   done
 }
 # expect NAME FILE ZOOM CONDITION...: waits (up to 60 s) until the screenshot shows FILE's view
-# as asked; keeps the screenshot as NAME and what was found in $found. A view at 100 % that
-# fills its client from the top left gives the frame's system-menu icon (menu_at).
+# as asked; keeps the screenshot as NAME and what was found in $found.
 expect() {
   name=$1
   shift
@@ -107,15 +111,13 @@ expect() {
   done
   echo "$name: $found" | head -1
   cp "$(shot_file)" "$out/$name.ppm"
-  case " $* " in
-    *" top-left "*) [ "$2" = 1 ] && menu_at=$(echo "$found" | sed -n 's/^sysmenu //p') ;;
-  esac
-  return 0
+  # Where the screenshot shows the system-menu icon of the view's frame.
+  menu_at=$(echo "$found" | sed -n 's/^sysmenu //p')
 }
 # Waits until FILE's picture is no longer on the screen.
 expect_gone() {
   i=0
-  while shoot && tool check "$bin" "$(shot_file)" "$2" 1 min 8x8 >/dev/null 2>&1; do
+  while shoot; tool check "$bin" "$(shot_file)" "$2" 1 min 8x8 >/dev/null 2>&1; do
     i=$((i + 1))
     [ $i -le 120 ] || fail "$1: the document is still shown"
     sleep 0.5
@@ -125,23 +127,29 @@ expect_gone() {
 expect_file() {
   i=0
   while [ ! -e "$1" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
     i=$((i + 1))
     [ $i -le 120 ] || fail "no file $1 was written"
     sleep 0.5
   done
 }
-keys() { tool keys "$bin" "$@" 2>/dev/null || fail "no mnemonic keys for $*"; }
+# The mnemonic keys of a menu path, in $k (a failure inside $(...) could not end the script).
+keys() {
+  k=$(tool keys "$bin" "$@" 2>"$out/keys.txt") || fail "no mnemonic keys for $*: $(cat "$out/keys.txt")"
+}
 # A command of the main menu bar while no document has the focus: Alt with the keys.
 main_menu() { # the bar's submenu and item
-  set -- $(keys "$bin/OrvOS.NLS" ID_MAINFRAME "$1" "$2")
+  keys "$bin/OrvOS.NLS" ID_MAINFRAME "$1" "$2"
+  set -- $k
   xdotool key "alt+$1" "$2"
 }
-# A command of the document's system submenu: a click on the frame's system-menu icon
-# (menu_at), then the keys of the items of the path.
+# A command of the document's system submenu: a click on the frame's system-menu icon (found on
+# the last check's screenshot), then the keys of the items of the path.
 doc_menu() { # items below the system submenu
-  k=$(keys "$bin/OrvXDisp.NLS" ID_DOCUMENT SC_SYSMENU "$@" | cut -d' ' -f2-)
+  keys "$bin/OrvXDisp.NLS" ID_DOCUMENT SC_SYSMENU "$@"
+  k=${k#* }
   set -- $menu_at
-  [ $# -eq 2 ] || fail "no view found at 100 % to reach its frame's system menu"
+  [ $# -eq 2 ] || fail "no system-menu icon of the document's frame on the last screenshot"
   xdotool mousemove --window "$wid" "$1" "$2" click 1
   settle
   xdotool key $k
