@@ -17,19 +17,12 @@ doc_tool=$3
 orvos=$4
 out=$5
 bin=$(cd "$(dirname "$orvos")" && pwd)
-mkdir -p "$out"
-rm -rf "$out"/* 2>/dev/null
-log="$out/run.log"
-export PM_USER_PROFILE="$out/user.ini"
-export XDG_RUNTIME_DIR="$out/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 . "$(dirname "$0")/e2e_lib.sh"
+prepare_out
 [ -e "$bin/OrvXDisp.so" ] || { echo "SKIP: no display module in $bin"; exit 77; }
 command -v convert >/dev/null 2>&1 || { echo "SKIP: convert is not installed"; exit 77; }
-mkdir -p "$out/tool-run" && chmod 700 "$out/tool-run"
-XDG_RUNTIME_DIR="$out/tool-run" "$doc_tool" fixtures "$bin" "$out" >"$out/fixtures.log" 2>&1 ||
+tool fixtures "$bin" "$out" >"$out/fixtures.log" 2>&1 ||
   { cat "$out/fixtures.log"; echo "FAIL: no fixtures"; exit 1; }
-to_png() { for f in "$out"/*.ppm; do [ -e "$f" ] && convert "$f" "${f%.ppm}.png" && rm -f "$f"; done; }
 # The main frame at a known place; "Capture": delayed, no pointer, hide ($1), whole screen, 1 s.
 profile() {
   printf '[OrvOS]\nPosMain=0,20,40,900,700\nCapture=1,0,%d,1,1\n' "$1" >"$PM_USER_PROFILE"
@@ -65,7 +58,7 @@ clip() { "$driver" clip "$bin" "$out/captured.ppm" >"$out/clip.log" 2>&1; }
 
 # The document shows its picture.
 i=0
-until shoot "$out/document.ppm" && XDG_RUNTIME_DIR="$out/tool-run" "$doc_tool" check "$bin" "$out/document.ppm" \
+until shoot "$out/document.ppm" && tool check "$bin" "$out/document.ppm" \
     "$out/pattern.bmp" 1 top-left min 48x32 >"$out/check.txt" 2>&1; do
   i=$((i + 1))
   [ $i -le 120 ] || { to_png; fail "the document never showed its picture: $(cat "$out/check.txt")"; }

@@ -62,14 +62,16 @@ prepare_out() {
   mkdir -p "$XDG_RUNTIME_DIR" "$out/tool-run" && chmod 700 "$XDG_RUNTIME_DIR" "$out/tool-run"
 }
 
+# doc_tool (the script sets `doc_tool`) in the helpers' own session directory.
+tool() { XDG_RUNTIME_DIR="$out/tool-run" "$doc_tool" "$@"; }
+
 # What the system's D-Bus library keeps to the end of a process that used SDL is not ours.
 LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
 
 # Driving the program by xdotool on the sdl screen. The script sets `pid` and `wid` (the program
-# and its X window), `out` (where screenshots go), `bin` (the program's folder) and `tool` (a
-# function that runs doc_tool); `menu_at` is where the document frame's system-menu icon was last
-# seen.
+# and its X window), `out` (where screenshots go), `bin` (the program's folder) and `doc_tool`;
+# `menu_at` is where the document frame's system-menu icon was last seen.
 shot_file() { echo "$out/shot.ppm"; }
 # Converts the screenshots of $out to PNG.
 to_png() { for f in "$out"/*.ppm; do [ -e "$f" ] && convert "$f" "${f%.ppm}.png" && rm -f "$f"; done; }

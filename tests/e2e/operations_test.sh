@@ -18,7 +18,6 @@ out=$5
 bin=$(cd "$(dirname "$orvos")" && pwd)
 . "$(dirname "$0")/e2e_lib.sh"
 prepare_out
-tool() { XDG_RUNTIME_DIR="$out/tool-run" "$doc_tool" "$@"; }
 
 [ -e "$bin/OrvXDisp.so" ] || { echo "SKIP: no display module in $bin"; exit 77; }
 command -v convert >/dev/null 2>&1 || { echo "SKIP: convert is not installed"; exit 77; }
