@@ -85,7 +85,7 @@ bool SingleCommand(HWND hwnd, DocumentState& doc, USHORT command, MPARAM mp1, MP
 
 void RunOperation(HWND hwnd, DocumentState& doc, const OperationEntry& row) {
   if (!row.dialogProc && !row.operationFn && row.command != IDM_BRIGHTNESS && row.command != IDM_HUE) {
-    ShowNotAvailable(hwnd);  // PENDING: the row's dialog comes with the operation dialogs
+    ShowNotAvailable(hwnd);  // a row with nothing to run
     return;
   }
   if (RunDialog(hwnd, row) != 1) return;
