@@ -113,8 +113,10 @@ expect() {
   done
   echo "$name: $found" | head -1
   cp "$(shot_file)" "$out/$name.ppm"
-  # Where the screenshot shows the system-menu icon of the view's frame.
-  menu_at=$(echo "$found" | sed -n 's/^sysmenu //p')
+  # Where the screenshot shows the system-menu icon of the view's frame; a frame not yet active
+  # again (a dialog just closed) shows none, and the icon is where it was last seen.
+  at=$(echo "$found" | sed -n 's/^sysmenu //p')
+  [ -z "$at" ] || menu_at=$at
 }
 # Waits until FILE's picture is no longer on the screen.
 expect_gone() {
